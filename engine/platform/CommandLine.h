@@ -1,0 +1,39 @@
+// The knead command line: its options and the parser that fills them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace knead {
+
+struct Options {
+    bool headless = false;
+    std::int64_t frames = 0;       // --frames N: stop after N frames; 0 = no limit
+    double seconds = 0;            // --seconds S: stop after S seconds of game time; 0 = no limit
+    std::string dataDir;           // --data-dir DIR; empty = the usual data folder
+    std::optional<std::uint64_t> seed;  // --seed N; none = the app picks one
+    int screenWidth = 1080;        // --screen WxH
+    int screenHeight = 1920;
+    std::string scene;             // --scene NAME; empty = the normal start scene
+    std::string contentDir;        // --content DIR; empty = next to the executable
+    std::string replayFile;        // --replay FILE: pointer events to play back
+    std::string recordFile;        // --record FILE: pointer events to write
+    std::string screenshotFile;    // --screenshot FILE[@FRAME]; empty = none
+    std::int64_t screenshotFrame = 0;  // the frame (from 1) to capture; 0 = the last one
+};
+
+enum : int {
+    kCommandLineRun = 0,    // options filled: run the app
+    kCommandLineExit = 1,   // --help or --version: print `message` to stdout, exit 0
+    kCommandLineError = 2,  // bad command line: print `message` to stderr, exit 2
+};
+
+// Parses argv (argv[0] is the program) into `out`. Prints nothing; returns one of the values
+// above, with the text to print in `message` (one line for an error).
+int ParseCommandLine(int argc, char** argv, Options& out, std::string& message);
+
+// The text --help prints: every flag, one line each.
+std::string CommandLineHelp();
+
+}  // namespace knead
