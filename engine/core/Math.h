@@ -183,6 +183,12 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
 Quat FromToRotation(Vec3 from, Vec3 to);
 
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;  // unit length
+    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // Column-major 4x4 matrix, m[col * 4 + row].
 struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
