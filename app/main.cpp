@@ -1,7 +1,20 @@
-// knead: the game's entry point.
-#include "engine/core/Log.h"
+// knead: the game's entry point. Parses the command line and runs the game.
+#include <cstdio>
 
-int main() {
-    knead::Log::Info("knead");
-    return 0;
+#include "engine/platform/AppRunner.h"
+#include "engine/platform/CommandLine.h"
+
+int main(int argc, char** argv) {
+    knead::Options options;
+    std::string message;
+    int parsed = knead::ParseCommandLine(argc, argv, options, message);
+    if (parsed == knead::kCommandLineExit) {
+        std::printf("%s\n", message.c_str());
+        return 0;
+    }
+    if (parsed == knead::kCommandLineError) {
+        std::fprintf(stderr, "knead: %s\n", message.c_str());
+        return 2;
+    }
+    return knead::RunApp(options);
 }

@@ -1,0 +1,66 @@
+// Loading, saving and resetting the save record.
+#include "game/core/PlayerData.h"
+
+#include "engine/core/JsonRecord.h"
+#include "engine/core/Log.h"
+#include "engine/io/PrefStore.h"
+
+namespace knead {
+
+PlayerData::PlayerData() { Init(); }
+
+void PlayerData::Init() {
+    lastCompletedLevel = 0;
+    money = 0;
+    soundON = true;
+    vibrationON = true;
+    for (PurchasedData* pd : {&pd_knifes, &pd_bowls, &pd_rooms}) {
+        *pd = PurchasedData();
+        pd->currentItem = 0;
+        pd->purchasedIndexes.push_back(0);
+    }
+}
+
+void PlayerData::LoadData(const std::string& _key) {
+    std::string text = Prefs::GetString(_key, "");
+    if (!text.empty()) {
+        PlayerData stored;
+        std::string error;
+        if (FromJsonText(text, stored, &error)) {
+            Copy(stored);
+            return;
+        }
+        // Unreadable: keep it beside the record so the player's progress is not lost without trace.
+        Log::Warning("Save record \"" + _key + "\" is " + error + "; kept as \"" + CorruptKey(_key) +
+                     "\" and replaced by a new record");
+        Prefs::SetString(CorruptKey(_key), text);
+    }
+    key = _key;
+    Init();
+    SaveData();
+}
+
+void PlayerData::SaveData() {
+    Prefs::SetString(key, ToJsonText(*this));
+    Prefs::Save();
+}
+
+void PlayerData::Reset(const std::string& k) {
+    Prefs::DeleteKey(k);
+    Prefs::Save();
+    Init();
+    SaveData();
+}
+
+void PlayerData::Copy(const PlayerData& other) {
+    key = other.key;
+    lastCompletedLevel = other.lastCompletedLevel;
+    money = other.money;
+    soundON = other.soundON;
+    vibrationON = other.vibrationON;
+    pd_knifes.Copy(other.pd_knifes);
+    pd_bowls.Copy(other.pd_bowls);
+    pd_rooms.Copy(other.pd_rooms);
+}
+
+}  // namespace knead

@@ -1,0 +1,37 @@
+// The persistent singleton that runs the launch, loads the gameplay scene, numbers the levels
+// and books completed ones.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/routine/Routine.h"
+#include "game/core/SingletonParent.h"
+
+namespace knead {
+
+class ScenesLoader : public SingletonParent {
+public:
+    std::string MainScene = "MAIN";
+    int32_t maxReward = 100;
+
+    static ScenesLoader* Instance() { return instance.Get(); }
+    int MaxReward() const { return maxReward; }
+
+    int GetCurrentLevel() const;
+    bool IsFirstLevel() const;
+    void RegisterLevelComplete(int reward);
+    void Next();
+
+    void Reflect(Fields& f) override { f("MainScene", MainScene)("maxReward", maxReward); }
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+private:
+    Routine Start_Game();
+    void LoadScene(const std::string& sceneName);
+    static Ref<ScenesLoader> instance;
+    bool isInstance_ = false;
+};
+
+}  // namespace knead

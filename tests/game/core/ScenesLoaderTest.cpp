@@ -1,0 +1,139 @@
+// The launch, the run counter, the version wipe and booking completed levels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/io/PrefStore.h"
+#include "engine/platform/AppInfo.h"
+#include "engine/platform/analytics/GameAnalyticsRecorder.h"
+#include "game/core/GameManager.h"
+#include "game/core/ScenesLoader.h"
+
+using namespace knead;
+
+namespace {
+const Json kLoader = Json::parse(R"({"objects": [
+  {"id": 1, "name": "GameManager", "components": [{"type": "GameManager"}]},
+  {"id": 2, "name": "ScenesLoader", "components": [{"type": "ScenesLoader"}]}]})");
+
+class ScenesLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              (std::string("knead-sl-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "content/scenes");
+        std::ofstream(dir / "content/scenes/MAIN.scene.json") << R"({"objects": [{"id": 1, "name": "Level"}]})";
+        AssetStore::SetContentRoot((dir / "content").string());
+        SetDataDir((dir / "data").string());
+        Prefs::Open((dir / "data/prefs.json").string());
+        recorder = std::make_shared<GameAnalyticsRecorder>();
+        GameAnalyticsClient::SetInstance(recorder);
+    }
+    void TearDown() override {
+        GameAnalyticsClient::SetInstance(nullptr);
+        Prefs::Close();
+        std::filesystem::remove_all(dir);
+    }
+    // One run of the app: the loader scene, then frames until "MAIN" is up.
+    void Run(int frames = 10) {
+        Prefs::Open((dir / "data/prefs.json").string());
+        World world;
+        ASSERT_TRUE(world.LoadSceneFromJson(kLoader, "Loader"));
+        for (int i = 0; i < frames; ++i) world.RunFrame(1.0f / 60);
+        EXPECT_EQ(world.ActiveSceneName(), "MAIN");
+        world.Quit();
+    }
+    std::filesystem::path dir;
+    std::shared_ptr<GameAnalyticsRecorder> recorder;
+};
+}  // namespace
+
+TEST_F(ScenesLoaderTest, RunCounterOverThreeRuns) {
+    Run();
+    EXPECT_EQ(Prefs::GetString("app_version"), AppVersion());
+    EXPECT_FALSE(Prefs::HasKey("currentSession"));
+    EXPECT_TRUE(Prefs::HasKey("PlayerData"));
+    Run();
+    EXPECT_EQ(Prefs::GetInt("currentSession"), 2);
+    Run();
+    EXPECT_EQ(Prefs::GetInt("currentSession"), 3);
+    // Each run initialised the client and started "MAIN" once.
+    int starts = 0;
+    for (const auto& p : recorder->Progressions())
+        if (p.status == ProgressionStatus::Start && p.progression == "MAIN") ++starts;
+    EXPECT_EQ(starts, 3);
+}
+
+TEST_F(ScenesLoaderTest, VersionChangeWipesEverything) {
+    Run();
+    Run();
+    Prefs::SetString("app_version", "0.0.old");
+    Prefs::SetString("PlayerData", R"({"key":"PlayerData","lastCompletedLevel":5,"money":300})");
+    Prefs::SetInt("other", 1);
+    Prefs::Save();
+    Run();
+    EXPECT_FALSE(Prefs::HasKey("other"));
+    EXPECT_FALSE(Prefs::HasKey("currentSession"));
+    EXPECT_EQ(Prefs::GetString("app_version"), AppVersion());
+    EXPECT_NE(Prefs::GetString("PlayerData").find(R"("lastCompletedLevel":0,"money":0)"), std::string::npos);
+}
+
+TEST_F(ScenesLoaderTest, FirstSceneLoadWaitsAtLeastATenthOfASecond) {
+    World world;
+    ASSERT_TRUE(world.LoadSceneFromJson(kLoader, "Loader"));
+    double loadedAt = -1;
+    for (int i = 0; i < 20 && loadedAt < 0; ++i) {
+        world.RunFrame(1.0f / 60);
+        if (world.ActiveSceneName() == "MAIN") loadedAt = Time::TimeSinceStart();
+    }
+    // The launch ran in frame 1 (t = 1/60); the load follows no sooner than 0.1 s later.
+    EXPECT_GE(loadedAt + 1e-6, 1.0 / 60 + 0.1);
+    EXPECT_LT(loadedAt, 1.0 / 60 + 0.1 + 2.0 / 60);
+}
+
+TEST_F(ScenesLoaderTest, RegisterLevelCompleteBooksTheLevel) {
+    World world;
+    ASSERT_TRUE(world.LoadSceneFromJson(kLoader, "Loader"));
+    for (int i = 0; i < 10; ++i) world.RunFrame(1.0f / 60);
+    GameManager* gm = GameManager::Instance();
+    ScenesLoader* sl = ScenesLoader::Instance();
+    ASSERT_TRUE(gm && sl);
+    EXPECT_EQ(sl->GetCurrentLevel(), 1);
+    EXPECT_TRUE(sl->IsFirstLevel());
+    gm->playerData.lastCompletedLevel = 2;
+    gm->playerData.money = 40;
+    recorder->Clear();
+    sl->RegisterLevelComplete(150);
+    ASSERT_EQ(recorder->Progressions().size(), 1u);
+    EXPECT_EQ(recorder->Progressions()[0].status, ProgressionStatus::Complete);
+    EXPECT_EQ(recorder->Progressions()[0].progression, "3");
+    EXPECT_EQ(gm->playerData.money, 190);
+    EXPECT_EQ(gm->playerData.lastCompletedLevel, 3);
+    EXPECT_NE(Prefs::GetString("PlayerData").find(R"("lastCompletedLevel":3,"money":190)"), std::string::npos);
+    EXPECT_FALSE(sl->IsFirstLevel());
+
+    // Next reloads "MAIN"; the booked coins live on in the survivor.
+    sl->Next();
+    world.RunFrame(1.0f / 60);
+    EXPECT_EQ(world.ActiveSceneName(), "MAIN");
+    EXPECT_EQ(GameManager::Instance(), gm);
+    EXPECT_EQ(gm->playerData.money, 190);
+    ASSERT_GE(recorder->Progressions().size(), 2u);
+    EXPECT_EQ(recorder->Progressions().back().progression, "MAIN");
+}
+
+TEST_F(ScenesLoaderTest, SecondSingletonLogsAndStepsAside) {
+    World world;
+    ASSERT_TRUE(world.LoadSceneFromJson(kLoader, "Loader"));
+    GameManager* first = GameManager::Instance();
+    LogCapture log;
+    SceneObject* extra = world.CreateObject("extra");
+    extra->AddComponent<GameManager>();
+    EXPECT_EQ(GameManager::Instance(), first);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Попытка повторного создания синглтона - GameManager"));
+}
