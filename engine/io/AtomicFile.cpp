@@ -20,7 +20,9 @@ namespace {
 constexpr std::string_view kTempMarker = ".tmp.";
 constexpr size_t kTempRandomChars = 6;  // the XXXXXX of mkstemp
 
-std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string ErrnoText(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
 
 void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);

@@ -174,7 +174,9 @@ std::string PrefStore::GetString(const std::string& key, const std::string& def)
     return v ? *v : def;
 }
 
-void PrefStore::SetInt(const std::string& key, int value) { SetValue(key, value); }
+void PrefStore::SetInt(const std::string& key, int value) {
+    SetValue(key, value);
+}
 
 void PrefStore::SetFloat(const std::string& key, float value) {
     if (!std::isfinite(value)) {
@@ -197,7 +199,10 @@ void PrefStore::SetString(const std::string& key, const std::string& value) {
 void PrefStore::SetValue(const std::string& key, Value value) {
     bool changed = false;
     std::string name = ToValidUtf8(key, &changed);
-    if (changed) Log::Warning("Prefs: key \"" + name + "\" is not UTF-8; stored it with the bad bytes replaced");
+    if (changed) {
+        Log::Warning("Prefs: key \"" + name +
+                     "\" is not UTF-8; stored it with the bad bytes replaced");
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     values_[name] = std::move(value);
 }
@@ -285,19 +290,41 @@ PrefStore& Prefs::Store() {
     return store;
 }
 
-bool Prefs::Open(const std::string& filePath) { return Store().Open(filePath); }
-void Prefs::Close() { Store().Close(); }
-int Prefs::GetInt(const std::string& key, int def) { return Store().GetInt(key, def); }
-void Prefs::SetInt(const std::string& key, int v) { Store().SetInt(key, v); }
-float Prefs::GetFloat(const std::string& key, float def) { return Store().GetFloat(key, def); }
-void Prefs::SetFloat(const std::string& key, float v) { Store().SetFloat(key, v); }
+bool Prefs::Open(const std::string& filePath) {
+    return Store().Open(filePath);
+}
+void Prefs::Close() {
+    Store().Close();
+}
+int Prefs::GetInt(const std::string& key, int def) {
+    return Store().GetInt(key, def);
+}
+void Prefs::SetInt(const std::string& key, int v) {
+    Store().SetInt(key, v);
+}
+float Prefs::GetFloat(const std::string& key, float def) {
+    return Store().GetFloat(key, def);
+}
+void Prefs::SetFloat(const std::string& key, float v) {
+    Store().SetFloat(key, v);
+}
 std::string Prefs::GetString(const std::string& key, const std::string& def) {
     return Store().GetString(key, def);
 }
-void Prefs::SetString(const std::string& key, const std::string& v) { Store().SetString(key, v); }
-bool Prefs::HasKey(const std::string& key) { return Store().HasKey(key); }
-void Prefs::DeleteKey(const std::string& key) { Store().DeleteKey(key); }
-void Prefs::DeleteAll() { Store().DeleteAll(); }
-bool Prefs::Save() { return Store().Save(); }
+void Prefs::SetString(const std::string& key, const std::string& v) {
+    Store().SetString(key, v);
+}
+bool Prefs::HasKey(const std::string& key) {
+    return Store().HasKey(key);
+}
+void Prefs::DeleteKey(const std::string& key) {
+    Store().DeleteKey(key);
+}
+void Prefs::DeleteAll() {
+    Store().DeleteAll();
+}
+bool Prefs::Save() {
+    return Store().Save();
+}
 
 }  // namespace knead

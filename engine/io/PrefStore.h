@@ -14,7 +14,7 @@ namespace knead {
 // is absent or holds another type return the default; setters replace whatever the key held.
 // Changes stay in memory until Save(). Thread-safe.
 class PrefStore {
-public:
+  public:
     PrefStore() = default;
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
@@ -53,7 +53,7 @@ public:
 
     static constexpr std::string_view kCorruptSuffix = ".corrupt";
 
-private:
+  private:
     using Value = std::variant<int, float, std::string>;
 
     void SetValue(const std::string& key, Value value);
@@ -68,7 +68,7 @@ private:
 
 // The process-wide store that game code uses.
 class Prefs {
-public:
+  public:
     static bool Open(const std::string& filePath);
     static void Close();
     static int GetInt(const std::string& key, int def = 0);

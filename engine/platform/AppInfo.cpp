@@ -126,10 +126,16 @@ std::string Lowered(std::string text) {
 
 }  // namespace
 
-std::string AppVersion() { return KNEAD_VERSION_TEXT; }
+std::string AppVersion() {
+    return KNEAD_VERSION_TEXT;
+}
 
-void SetTargetFrameRate(int fps) { g_targetFrameRate.store(fps); }
-int TargetFrameRate() { return g_targetFrameRate.load(); }
+void SetTargetFrameRate(int fps) {
+    g_targetFrameRate.store(fps);
+}
+int TargetFrameRate() {
+    return g_targetFrameRate.load();
+}
 
 const std::string& DataDir() {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -154,8 +154,10 @@ std::string CommandLineHelp() {
     for (const FlagInfo& flag : kFlags) {
         std::string left = std::string("  ") + flag.name;
         if (flag.value) left += std::string(" ") + flag.value;
-        if (left.size() < 28) left.resize(28, ' ');
-        else left += "  ";
+        if (left.size() < 28)
+            left.resize(28, ' ');
+        else
+            left += "  ";
         text += left + flag.help + "\n";
     }
     text += "\nExit status: 0 when the run ends normally, 2 for a bad command line.\n";
@@ -200,7 +202,8 @@ int ParseCommandLine(int argc, char** argv, Options& out, std::string& message) 
             value = *inlineValue;
         } else {
             // A following flag is not taken as the value: "--data-dir --headless" is a mistake.
-            if (i + 1 >= argc || !argv[i + 1] || std::string_view(argv[i + 1]).rfind("--", 0) == 0) {
+            if (i + 1 >= argc || !argv[i + 1] ||
+                std::string_view(argv[i + 1]).rfind("--", 0) == 0) {
                 return fail(std::string(name) + " needs a value (" + flag->value + ")");
             }
             value = argv[++i];

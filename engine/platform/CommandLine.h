@@ -9,17 +9,17 @@ namespace knead {
 
 struct Options {
     bool headless = false;
-    std::int64_t frames = 0;       // --frames N: stop after N frames; 0 = no limit
-    double seconds = 0;            // --seconds S: stop after S seconds of game time; 0 = no limit
-    std::string dataDir;           // --data-dir DIR; empty = the usual data folder
+    std::int64_t frames = 0;  // --frames N: stop after N frames; 0 = no limit
+    double seconds = 0;       // --seconds S: stop after S seconds of game time; 0 = no limit
+    std::string dataDir;      // --data-dir DIR; empty = the usual data folder
     std::optional<std::uint64_t> seed;  // --seed N; none = the app picks one
-    int screenWidth = 1080;        // --screen WxH
+    int screenWidth = 1080;             // --screen WxH
     int screenHeight = 1920;
-    std::string scene;             // --scene NAME; empty = the normal start scene
-    std::string contentDir;        // --content DIR; empty = next to the executable
-    std::string replayFile;        // --replay FILE: pointer events to play back
-    std::string recordFile;        // --record FILE: pointer events to write
-    std::string screenshotFile;    // --screenshot FILE[@FRAME]; empty = none
+    std::string scene;                 // --scene NAME; empty = the normal start scene
+    std::string contentDir;            // --content DIR; empty = next to the executable
+    std::string replayFile;            // --replay FILE: pointer events to play back
+    std::string recordFile;            // --record FILE: pointer events to write
+    std::string screenshotFile;        // --screenshot FILE[@FRAME]; empty = none
     std::int64_t screenshotFrame = 0;  // the frame (from 1) to capture; 0 = the last one
 };
 

@@ -45,8 +45,14 @@ void InstallQuitSignalHandlers() {
 #endif
 }
 
-bool QuitRequested() { return g_quitRequested.load(); }
-void RequestQuit() { g_quitRequested.store(true); }
-void ClearQuitRequest() { g_quitRequested.store(false); }
+bool QuitRequested() {
+    return g_quitRequested.load();
+}
+void RequestQuit() {
+    g_quitRequested.store(true);
+}
+void ClearQuitRequest() {
+    g_quitRequested.store(false);
+}
 
 }  // namespace knead

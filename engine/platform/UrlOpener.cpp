@@ -43,7 +43,8 @@ bool IsHostName(std::string_view host) {
     size_t start = 0;
     while (start <= host.size()) {
         size_t dot = host.find('.', start);
-        std::string_view label = host.substr(start, dot == std::string_view::npos ? dot : dot - start);
+        std::string_view label =
+            host.substr(start, dot == std::string_view::npos ? dot : dot - start);
         if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
             return false;
         }
@@ -112,7 +113,8 @@ bool IsOpenableUrl(std::string_view url, std::string* reason) {
         if (c <= ' ' || c >= 0x7F) {
             return Refuse(reason, "holds a space, control character or non-ASCII character");
         }
-        if (std::strchr("\"<>\\^`{|}", c)) return Refuse(reason, "holds a character not allowed in addresses");
+        if (std::strchr("\"<>\\^`{|}", c))
+            return Refuse(reason, "holds a character not allowed in addresses");
         if (c == '%' && (i + 2 >= url.size() || !IsHex(url[i + 1]) || !IsHex(url[i + 2]))) {
             return Refuse(reason, "holds a '%' that is not followed by two hex digits");
         }
@@ -129,7 +131,8 @@ bool IsOpenableUrl(std::string_view url, std::string* reason) {
     if (authority.find('@') != std::string_view::npos) {
         return Refuse(reason, "holds a user name or password part");
     }
-    std::string_view tail = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+    std::string_view tail =
+        authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
     size_t hash = tail.find('#');
     if (hash != std::string_view::npos && tail.find('#', hash + 1) != std::string_view::npos) {
         return Refuse(reason, "holds more than one '#'");
@@ -140,7 +143,8 @@ bool IsOpenableUrl(std::string_view url, std::string* reason) {
     bool hasPort = false;
     if (!authority.empty() && authority.front() == '[') {
         size_t close = authority.find(']');
-        if (close == std::string_view::npos) return Refuse(reason, "has an unclosed '[' in its host");
+        if (close == std::string_view::npos)
+            return Refuse(reason, "has an unclosed '[' in its host");
         host = authority.substr(1, close - 1);
         std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
@@ -179,7 +183,8 @@ bool OpenUrl(const std::string& url) {
 #if SDL_VERSION_ATLEAST(2, 0, 14)
     // SDL hands the address to the browser (web) or an intent (Android) as data, not as code.
     if (SDL_OpenURL(url.c_str()) == 0) return true;
-    Log::Warning(std::string("OpenUrl: the platform could not open the address: ") + SDL_GetError());
+    Log::Warning(std::string("OpenUrl: the platform could not open the address: ") +
+                 SDL_GetError());
     return false;
 #else
     Log::Warning("OpenUrl: opening addresses is not supported on this platform");

@@ -12,7 +12,7 @@
 namespace knead::testing {
 
 class ScratchFolder {
-public:
+  public:
     ScratchFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "knead-test-XXXXXX").string();
@@ -40,13 +40,13 @@ public:
         return names;
     }
 
-private:
+  private:
     std::string path_;
 };
 
 // Sets or unsets an environment variable for one scope and restores it afterwards.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = std::string(old);
         if (value) {
@@ -65,7 +65,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> old_;
 };
