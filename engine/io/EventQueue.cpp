@@ -44,19 +44,23 @@ void SyncDirectoryOf(const std::string& path) {
     ::close(dfd);
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 }  // namespace
 
 EventQueue::EventQueue(std::string filePath, std::size_t maxRecords)
     : filePath_(std::move(filePath)), maxRecords_(maxRecords == 0 ? 1 : maxRecords) {}
 
-EventQueue::~EventQueue() { Close(); }
+EventQueue::~EventQueue() {
+    Close();
+}
 
 bool EventQueue::Open() {
     Close();
     records_.clear();
-    unwritten_.clear();
+    dirty_ = false;
     deadLines_ = 0;
     dropped_ = 0;
     warnedDrop_ = false;
@@ -70,7 +74,11 @@ bool EventQueue::Open() {
     if (existed) {
         std::ifstream in(filePath_, std::ios::binary);
         if (!in) {
-            Log::Warning("Event queue: cannot read " + filePath_);
+            // Keep working in memory; the unreadable file is left alone, not overwritten.
+            Log::Warning("Event queue: cannot read " + filePath_ +
+                         "; events are kept in memory only");
+            opened_ = true;
+            memoryOnly_ = true;
             return false;
         }
         std::stringstream buffer;
@@ -104,8 +112,8 @@ bool EventQueue::Open() {
         }
     }
     if (badLines > 0)
-        Log::Warning("Event queue: skipped " + std::to_string(badLines) + " unreadable line(s) in " +
-                     filePath_);
+        Log::Warning("Event queue: skipped " + std::to_string(badLines) +
+                     " unreadable line(s) in " + filePath_);
     if (records_.size() > maxRecords_) DropOldest(records_.size() - maxRecords_);
 
     opened_ = true;
@@ -122,10 +130,12 @@ void EventQueue::Close() {
         fd_ = -1;
     }
     opened_ = false;
+    memoryOnly_ = false;
 }
 
 bool EventQueue::EnsureOpenForAppend() {
     if (fd_ >= 0) return true;
+    if (memoryOnly_) return false;
     fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         Log::Warning("Event queue: cannot open " + filePath_ + ": " + ErrnoText());
@@ -135,19 +145,24 @@ bool EventQueue::EnsureOpenForAppend() {
 }
 
 bool EventQueue::WriteLines(const std::string& text) {
-    unwritten_ += text;
-    if (!EnsureOpenForAppend()) return false;
-    struct stat st{};
-    off_t before = ::fstat(fd_, &st) == 0 ? st.st_size : -1;
-    if (!WriteAll(fd_, unwritten_.data(), unwritten_.size())) {
-        // Cut a partial write back off, or the next line would be glued onto a torn one.
-        if (before >= 0 && ::ftruncate(fd_, before) != 0) {
-            Log::Warning("Event queue: cannot repair " + filePath_ + ": " + ErrnoText());
-        }
-        Log::Warning("Event queue: cannot write " + filePath_ + ": " + ErrnoText());
+    // After a failed write the file no longer matches memory: rewrite it whole instead.
+    if (dirty_) return Compact();
+    if (!EnsureOpenForAppend()) {
+        dirty_ = true;
         return false;
     }
-    unwritten_.clear();
+    struct stat st {};
+    off_t before = ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+    if (!WriteAll(fd_, text.data(), text.size())) {
+        Log::Warning("Event queue: cannot write " + filePath_ + ": " + ErrnoText());
+        // Cut a partial write back off, or the next line would be glued onto a torn one.
+        if (before >= 0 && ::ftruncate(fd_, before) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        dirty_ = true;
+        return false;
+    }
     return true;
 }
 
@@ -203,7 +218,9 @@ bool EventQueue::Append(const std::vector<std::string>& records) {
     return ok;
 }
 
-bool EventQueue::Append(const std::string& record) { return Append(std::vector<std::string>{record}); }
+bool EventQueue::Append(const std::string& record) {
+    return Append(std::vector<std::string>{record});
+}
 
 std::vector<std::string> EventQueue::Peek(std::size_t maxCount) const {
     std::size_t n = std::min(maxCount, records_.size());
@@ -230,6 +247,7 @@ void EventQueue::CompactIfWorthIt() {
 }
 
 bool EventQueue::Compact() {
+    if (memoryOnly_) return false;
     const std::string tmpPath = filePath_ + ".tmp";
     int tfd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (tfd < 0) {
@@ -252,7 +270,7 @@ bool EventQueue::Compact() {
     SyncDirectoryOf(filePath_);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    unwritten_.clear();
+    dirty_ = false;
     deadLines_ = 0;
     return EnsureOpenForAppend();
 }

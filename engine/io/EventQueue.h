@@ -15,20 +15,21 @@ namespace knead {
 //
 // Not thread-safe: one owner (the analytics worker) uses it at a time.
 class EventQueue {
-public:
+  public:
     EventQueue(std::string filePath, std::size_t maxRecords);
     ~EventQueue();
     EventQueue(const EventQueue&) = delete;
     EventQueue& operator=(const EventQueue&) = delete;
 
     // Loads what an earlier run left, drops torn or unreadable lines, compacts. A missing file
-    // is an empty queue. Returns false (and logs) when the file cannot be created or read.
+    // is an empty queue. Returns false (and logs) when the file cannot be read; the queue then
+    // works in memory only and leaves the file as it is.
     bool Open();
     void Close();
 
     // Appends records (each one line, no '\n'); over the bound the oldest are dropped, with one
     // warning for the life of this queue. Returns false when the file could not be written:
-    // the records stay in memory and the next write retries writing them.
+    // the records stay in memory and the next write rewrites the file with all of them.
     bool Append(const std::vector<std::string>& records);
     bool Append(const std::string& record);
 
@@ -49,7 +50,7 @@ public:
     std::size_t Dropped() const { return dropped_; }
     const std::string& FilePath() const { return filePath_; }
 
-private:
+  private:
     bool WriteLines(const std::string& text);
     bool EnsureOpenForAppend();
     void DropOldest(std::size_t count);
@@ -59,8 +60,10 @@ private:
     std::string filePath_;
     std::size_t maxRecords_;
     std::deque<std::string> records_;
-    // Records not yet on disk because a write failed; written before anything else.
-    std::string unwritten_;
+    // A write failed, so the file no longer matches memory; the next write rewrites it whole.
+    bool dirty_ = false;
+    // The file could not be read: never touch it, keep the queue in memory.
+    bool memoryOnly_ = false;
     std::size_t deadLines_ = 0;  // lines in the file that no longer describe a live record
     std::size_t dropped_ = 0;
     bool warnedDrop_ = false;

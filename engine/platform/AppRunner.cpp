@@ -17,8 +17,7 @@
 #include "engine/io/PrefStore.h"
 #include "engine/platform/AppInfo.h"
 #include "engine/platform/Signals.h"
-#include "engine/platform/analytics/GameAnalyticsClient.h"
-#include "engine/platform/analytics/ProductAnalyticsClient.h"
+#include "engine/platform/analytics/AnalyticsSinks.h"
 
 namespace knead {
 
@@ -33,15 +32,6 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
-void ShutdownAnalytics() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    auto product = ProductAnalyticsClient::Instance();
-    auto game = GameAnalyticsClient::Instance();
-    if (product) product->BeginShutdown();
-    if (game) game->BeginShutdown();
-    if (product) product->Shutdown(deadline);
-    if (game) game->Shutdown(deadline);
-}
 }  // namespace
 
 void SetFrontEndFactory(FrontEndFactory factory) { g_frontEndFactory = factory; }
@@ -131,7 +121,7 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
                         Time::TimeSinceStart(), world.ActiveSceneName().c_str());
     }
     if (frontEnd) frontEnd->Close();
-    ShutdownAnalytics();
+    ShutdownAnalytics(std::chrono::milliseconds(1500));
     ClearQuitRequest();
     return exitCode;
 }

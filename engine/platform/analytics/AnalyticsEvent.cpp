@@ -10,17 +10,19 @@ const char* ProgressionStatusText(ProgressionStatus status) {
     return status == ProgressionStatus::Start ? "start" : "complete";
 }
 
-nlohmann::json PropertiesToJson(const AnalyticsProperties& properties) {
-    nlohmann::json out = nlohmann::json::object();
+nlohmann::ordered_json PropertiesToJson(const AnalyticsProperties& properties) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (const auto& [key, value] : properties) {
-        if (const auto* i = std::get_if<std::int32_t>(&value)) out[key] = *i;
-        else out[key] = std::get<std::string>(value);
+        if (const auto* i = std::get_if<std::int32_t>(&value))
+            out[key] = *i;
+        else
+            out[key] = std::get<std::string>(value);
     }
     return out;
 }
 
 namespace {
-void AddPayload(nlohmann::json& j, const AnalyticsEvent& e) {
+void AddPayload(nlohmann::ordered_json& j, const AnalyticsEvent& e) {
     j["event"] = e.name;
     if (e.client == AnalyticsEvent::Client::Game) {
         j["status"] = ProgressionStatusText(e.status);
@@ -31,15 +33,15 @@ void AddPayload(nlohmann::json& j, const AnalyticsEvent& e) {
 }
 }  // namespace
 
-nlohmann::json AnalyticsEvent::ToLogJson() const {
-    nlohmann::json j = nlohmann::json::object();
+nlohmann::ordered_json AnalyticsEvent::ToLogJson() const {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["client"] = ClientName();
     AddPayload(j, *this);
     return j;
 }
 
-nlohmann::json AnalyticsEvent::ToRecordJson(const std::string& id) const {
-    nlohmann::json j = nlohmann::json::object();
+nlohmann::ordered_json AnalyticsEvent::ToRecordJson(const std::string& id) const {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["id"] = id;
     j["time"] = timeMs;
     if (sessionId >= 0) j["session_id"] = sessionId;
@@ -48,9 +50,9 @@ nlohmann::json AnalyticsEvent::ToRecordJson(const std::string& id) const {
 }
 
 std::string AnalyticsEvent::Describe() const {
-    nlohmann::json j = nlohmann::json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     AddPayload(j, *this);
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string NewEventId() {

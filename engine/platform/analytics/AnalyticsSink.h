@@ -18,11 +18,11 @@ struct AnalyticsTuning {
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds requestTimeout{20000};
     std::chrono::milliseconds quitBudget{1500};  // how long quit waits for the worker
-    std::string dataDir;  // empty: DataDir()
+    std::string dataDir;                         // empty: DataDir()
 };
 
 class AnalyticsSink {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     virtual ~AnalyticsSink() = default;
     // Main thread; must not block on I/O.

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kPollStepMs = 25;
 
-size_t DiscardBody(char* /*data*/, size_t size, size_t count, void* /*user*/) { return size * count; }
+size_t DiscardBody(char* /*data*/, size_t size, size_t count, void* /*user*/) {
+    return size * count;
+}
 
 }  // namespace
 
@@ -20,7 +22,8 @@ void EnsureCurlReady() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-HttpClient::HttpClient(std::chrono::milliseconds connectTimeout, std::chrono::milliseconds totalTimeout)
+HttpClient::HttpClient(std::chrono::milliseconds connectTimeout,
+                       std::chrono::milliseconds totalTimeout)
     : connectTimeout_(connectTimeout), totalTimeout_(totalTimeout) {
     EnsureCurlReady();
     easy_ = curl_easy_init();

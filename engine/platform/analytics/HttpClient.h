@@ -10,13 +10,13 @@
 namespace knead {
 
 struct HttpResult {
-    long status = 0;        // HTTP status; 0 when no response arrived
-    bool aborted = false;   // stopped through the abort flag
-    std::string error;      // transport error text (never holds request headers or body)
+    long status = 0;       // HTTP status; 0 when no response arrived
+    bool aborted = false;  // stopped through the abort flag
+    std::string error;     // transport error text (never holds request headers or body)
 };
 
 class HttpClient {
-public:
+  public:
     // Certificates and host names are verified (libcurl's defaults, never switched off).
     HttpClient(std::chrono::milliseconds connectTimeout, std::chrono::milliseconds totalTimeout);
     ~HttpClient();
@@ -33,7 +33,7 @@ public:
     // Called from another thread: cuts the current wait short so `abort` is seen at once.
     void Wake();
 
-private:
+  private:
     void* easy_ = nullptr;
     void* multi_ = nullptr;
     std::chrono::milliseconds connectTimeout_;

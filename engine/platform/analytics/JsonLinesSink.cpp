@@ -13,6 +13,10 @@
 
 namespace knead {
 
+namespace {
+constexpr std::size_t kMaxWaiting = 10000;
+}  // namespace
+
 std::shared_ptr<JsonLinesSink> JsonLinesSink::ForFile(const std::string& path) {
     static std::mutex registryMutex;
     static std::map<std::string, std::weak_ptr<JsonLinesSink>> registry;
@@ -40,14 +44,26 @@ JsonLinesSink::~JsonLinesSink() {
 
 void JsonLinesSink::Post(AnalyticsEvent&& event) {
     bool wake;
+    bool warn = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (incoming_.size() >= kMaxWaiting) {
+            // The disk is far behind; keep memory bounded and the newest lines.
+            std::size_t drop = incoming_.size() / 4 + 1;
+            incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<long>(drop));
+            done_ += drop;
+            warn = !warnedFull_;
+            warnedFull_ = true;
+        }
         incoming_.push_back(std::move(event));
         ++posted_;
         // Only the first event of a burst pays for waking the worker.
         wake = workerWaiting_ && incoming_.size() == 1;
     }
     if (wake) wake_.notify_one();
+    if (warn)
+        Log::Warning("Analytics: events arrive faster than " + path_ +
+                     " takes them; dropping the oldest");
 }
 
 void JsonLinesSink::Flush() {

@@ -15,7 +15,7 @@ namespace knead {
 // Both clients share one log per file, so that their lines stand in the order of the calls.
 // A worker thread does the writing; the caller only hands the event over.
 class JsonLinesSink : public AnalyticsSink {
-public:
+  public:
     static std::shared_ptr<JsonLinesSink> ForFile(const std::string& path);
 
     explicit JsonLinesSink(std::string path);
@@ -30,7 +30,7 @@ public:
 
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     void Run();
     void Write(std::vector<AnalyticsEvent>& events);
 
@@ -45,6 +45,7 @@ private:
     bool stopping_ = false;
     bool workerWaiting_ = false;
     bool warnedWrite_ = false;
+    bool warnedFull_ = false;
     int fd_ = -1;
     std::thread worker_;
 };

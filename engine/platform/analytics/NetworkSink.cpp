@@ -9,10 +9,13 @@ namespace knead {
 
 namespace {
 
-bool IsRefusal(long status) { return status == 400 || status == 413 || status == 422; }
+bool IsRefusal(long status) {
+    return status == 400 || status == 413 || status == 422;
+}
 
-std::string Dump(const nlohmann::json& j) {
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+template <class J>
+std::string Dump(const J& j) {
+    return j.dump(-1, ' ', false, J::error_handler_t::replace);
 }
 
 }  // namespace
@@ -56,7 +59,9 @@ void NetworkSink::Post(AnalyticsEvent&& event) {
         wake = workerWaiting_ && incoming_.size() == 1;
     }
     if (wake) wake_.notify_one();
-    if (warn) Log::Warning(logName_ + ": events arrive faster than they can be stored; dropping the oldest");
+    if (warn)
+        Log::Warning(logName_ +
+                     ": events arrive faster than they can be stored; dropping the oldest");
 }
 
 void NetworkSink::Flush() {
@@ -149,9 +154,9 @@ NetworkSink::SendOutcome NetworkSink::SendOneBatch() {
     std::string body;
     body.reserve(128 + valid * 160);
     body += "{\"client\":";
-    body += Dump(config_.client);
+    body += Dump(nlohmann::json(config_.client));
     body += ",\"app_version\":";
-    body += Dump(config_.appVersion);
+    body += Dump(nlohmann::json(config_.appVersion));
     body += ",\"sent_at\":";
     body += std::to_string(WallClockMs());
     body += ",\"events\":[";
@@ -165,12 +170,14 @@ NetworkSink::SendOutcome NetworkSink::SendOneBatch() {
                                         "User-Agent: knead/" + config_.appVersion};
     if (!config_.apiKey.empty()) headers.push_back("Authorization: Bearer " + config_.apiKey);
 
-    HttpResult r = http_.Post(config_.server.url, headers, body, abort_, [this] { DrainWhileSending(); });
+    HttpResult r =
+        http_.Post(config_.server.url, headers, body, abort_, [this] { DrainWhileSending(); });
     if (r.aborted) return SendOutcome::Aborted;
 
     if (r.status >= 200 && r.status < 300) {
         queue_.Remove(valid);
-        if (failures_ > 0) Log::Info(logName_ + ": delivering to " + config_.server.ForLog() + " again");
+        if (failures_ > 0)
+            Log::Info(logName_ + ": delivering to " + config_.server.ForLog() + " again");
         failures_ = 0;
         ++acknowledged_;
         if (queue_.Empty()) batchLimit_ = std::max<std::size_t>(1, config_.tuning.maxBatchEvents);
@@ -193,8 +200,10 @@ NetworkSink::SendOutcome NetworkSink::SendOneBatch() {
     std::string text = logName_ + ": cannot deliver to " + config_.server.ForLog() + " (" + why +
                        "); " + std::to_string(queue_.Size()) + " event(s) wait in the queue";
     // One warning per outage; the retries after it are only worth a debug line.
-    if (failures_ == 1) Log::Warning(text);
-    else Log::Debug(text);
+    if (failures_ == 1)
+        Log::Warning(text);
+    else
+        Log::Debug(text);
     return SendOutcome::Failed;
 }
 
@@ -203,12 +212,19 @@ void NetworkSink::Run() {
     const AnalyticsTuning& t = config_.tuning;
     Clock::time_point nextAttempt = Clock::now();
     // When the oldest event not yet sent arrived; events left by an earlier run go at once.
-    std::optional<Clock::time_point> waitingSince;
-    if (!queue_.Empty()) waitingSince = Clock::now() - t.batchDelay;
+    // (A plain pair rather than std::optional: GCC 12 warns falsely on the optional here.)
+    bool waiting = !queue_.Empty();
+    Clock::time_point waitingSince = Clock::now() - t.batchDelay;
 
     std::vector<AnalyticsEvent> batch;
     batch.reserve(256);
     for (;;) {
+        if (queue_.Empty()) {
+            waiting = false;
+        } else if (!waiting) {
+            waiting = true;
+            waitingSince = Clock::now();
+        }
         bool flush = false;
         bool stop = false;
         {
@@ -220,8 +236,8 @@ void NetworkSink::Run() {
                     continue;
                 }
                 Clock::time_point due = nextAttempt;
-                if (queue_.Size() < batchLimit_ && waitingSince)
-                    due = std::max(due, *waitingSince + t.batchDelay);
+                if (queue_.Size() < batchLimit_ && waiting)
+                    due = std::max(due, waitingSince + t.batchDelay);
                 if (Clock::now() >= due) break;
                 wake_.wait_until(lock, due);
             }
@@ -232,7 +248,10 @@ void NetworkSink::Run() {
             stop = stopping_ || abort_;
         }
         if (!batch.empty()) {
-            if (!waitingSince) waitingSince = Clock::now();
+            if (!waiting) {
+                waiting = true;
+                waitingSince = Clock::now();
+            }
             MoveIncomingToQueue(batch);
         }
         if (stop) break;
@@ -241,13 +260,12 @@ void NetworkSink::Run() {
             nextAttempt = Clock::now();  // a pause is worth one try even while backing off
         }
         if (queue_.Empty()) {
-            waitingSince.reset();
+            waiting = false;
             continue;
         }
         Clock::time_point now = Clock::now();
-        bool due = now >= nextAttempt &&
-                   (flush || queue_.Size() >= batchLimit_ ||
-                    (waitingSince && now >= *waitingSince + t.batchDelay));
+        bool due = now >= nextAttempt && (flush || queue_.Size() >= batchLimit_ ||
+                                          (waiting && now >= waitingSince + t.batchDelay));
         if (!due) continue;
         while (!queue_.Empty() && !abort_) {
             SendOutcome o = SendOneBatch();
@@ -256,7 +274,7 @@ void NetworkSink::Run() {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) break;  // the quit path below takes over
         }
-        if (queue_.Empty()) waitingSince.reset();
+        if (queue_.Empty()) waiting = false;
     }
 
     // Quit: everything handed over goes to disk, then one round of sending within the deadline.

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,7 +22,7 @@ namespace knead {
 // oldest in batches and removes a batch from the queue only once the server has acknowledged
 // it with a 2xx answer. Failures back off exponentially up to a cap.
 class NetworkSink : public AnalyticsSink {
-public:
+  public:
     struct Config {
         std::string client;  // "product" or "game"
         ServerAddress server;
@@ -44,7 +43,7 @@ public:
     // Batches the server has acknowledged in this sink's life (tests, diagnostics).
     std::size_t AcknowledgedBatches() const { return acknowledged_.load(); }
 
-private:
+  private:
     enum class SendOutcome { Delivered, Rejected, Failed, Aborted, Nothing };
 
     void Run();

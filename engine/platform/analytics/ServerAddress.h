@@ -23,7 +23,7 @@ struct ServerAddress {
     // carry secrets: the only form of the address that goes into log lines.
     std::string ForLog() const { return forLog_; }
 
-private:
+  private:
     std::string forLog_;
 };
 
