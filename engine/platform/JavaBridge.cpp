@@ -55,12 +55,18 @@ std::string ExceptionText(const std::string& className, const std::string& messa
 
 const char* KindName(JavaArg::Kind kind) {
     switch (kind) {
-        case JavaArg::Kind::Long: return "long";
-        case JavaArg::Kind::Int: return "int";
-        case JavaArg::Kind::LongArray: return "long[]";
-        case JavaArg::Kind::IntArray: return "int[]";
-        case JavaArg::Kind::Object: return "object";
-        case JavaArg::Kind::String: return "string";
+        case JavaArg::Kind::Long:
+            return "long";
+        case JavaArg::Kind::Int:
+            return "int";
+        case JavaArg::Kind::LongArray:
+            return "long[]";
+        case JavaArg::Kind::IntArray:
+            return "int[]";
+        case JavaArg::Kind::Object:
+            return "object";
+        case JavaArg::Kind::String:
+            return "string";
     }
     return "?";
 }
@@ -83,15 +89,22 @@ std::string_view NextType(std::string_view sig, std::size_t& pos) {
     return sig.substr(start, pos - start);
 }
 
-bool IsReference(std::string_view type) { return type[0] == 'L' || type[0] == '['; }
+bool IsReference(std::string_view type) {
+    return type[0] == 'L' || type[0] == '[';
+}
 
 bool Fits(std::string_view type, JavaArg::Kind kind) {
     switch (kind) {
-        case JavaArg::Kind::Long: return type == "J";
-        case JavaArg::Kind::Int: return type == "I";
-        case JavaArg::Kind::LongArray: return type == "[J";
-        case JavaArg::Kind::IntArray: return type == "[I";
-        case JavaArg::Kind::Object: return IsReference(type);
+        case JavaArg::Kind::Long:
+            return type == "J";
+        case JavaArg::Kind::Int:
+            return type == "I";
+        case JavaArg::Kind::LongArray:
+            return type == "[J";
+        case JavaArg::Kind::IntArray:
+            return type == "[I";
+        case JavaArg::Kind::Object:
+            return IsReference(type);
         case JavaArg::Kind::String:
             return type == "Ljava/lang/String;" || type == "Ljava/lang/Object;" ||
                    type == "Ljava/lang/CharSequence;";
@@ -101,10 +114,14 @@ bool Fits(std::string_view type, JavaArg::Kind kind) {
 
 bool ReturnFits(std::string_view type, JavaBridge::ReturnKind ret) {
     switch (ret) {
-        case JavaBridge::ReturnKind::Void: return type == "V";
-        case JavaBridge::ReturnKind::Boolean: return type == "Z";
-        case JavaBridge::ReturnKind::Int: return type == "I";
-        case JavaBridge::ReturnKind::Object: return !type.empty() && IsReference(type);
+        case JavaBridge::ReturnKind::Void:
+            return type == "V";
+        case JavaBridge::ReturnKind::Boolean:
+            return type == "Z";
+        case JavaBridge::ReturnKind::Int:
+            return type == "I";
+        case JavaBridge::ReturnKind::Object:
+            return !type.empty() && IsReference(type);
     }
     return false;
 }
@@ -141,8 +158,8 @@ void JavaLocalRef::Reset() {
     ref_ = {};
 }
 
-void JavaBridge::CheckCall(JavaRef receiver, const char* name, const char* signature,
-                           JavaArgs args, ReturnKind ret) {
+void JavaBridge::CheckCall(JavaRef receiver, const char* name, const char* signature, JavaArgs args,
+                           ReturnKind ret) {
     std::string_view sig = signature ? signature : "";
     if (!name || !*name) Refuse(name, sig, "no method name");
     if (!receiver) Refuse(name, sig, "null receiver");

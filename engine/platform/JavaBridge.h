@@ -117,8 +117,8 @@ public:
 
     // Throws std::invalid_argument when the receiver is null, the signature is malformed, its
     // parameters do not match the arguments' kinds one by one, or its return type is not `ret`.
-    static void CheckCall(JavaRef receiver, const char* name, const char* signature,
-                          JavaArgs args, ReturnKind ret);
+    static void CheckCall(JavaRef receiver, const char* name, const char* signature, JavaArgs args,
+                          ReturnKind ret);
     // Throws std::invalid_argument for a null class, a missing name or a field signature that
     // is not one object or array type.
     static void CheckField(JavaRef cls, const char* name, const char* signature);
