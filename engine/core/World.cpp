@@ -107,9 +107,28 @@ bool World::HasCurrent() { return g_current != nullptr; }
 void World::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> sys) {
     EngineSystem* raw = sys.get();
     systems_[type] = std::move(sys);
+    // A system made inside a hook (say the first audio source enabled by a click) joins once
+    // the hook's loop is over, so the loop never sees its list change.
+    if (systemLoopDepth_ > 0) {
+        pendingSystems_.push_back(raw);
+        return;
+    }
     systemOrder_.push_back(raw);
     std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
                      [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
+}
+
+template <class F>
+void World::ForEachSystem(F&& call) {
+    ++systemLoopDepth_;
+    for (size_t i = 0, n = systemOrder_.size(); i < n; ++i) call(systemOrder_[i]);
+    if (--systemLoopDepth_ == 0 && !pendingSystems_.empty()) {
+        std::vector<EngineSystem*> added;
+        added.swap(pendingSystems_);
+        for (EngineSystem* s : added) systemOrder_.push_back(s);
+        std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
+                         [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
+    }
 }
 
 // ---------------------------------------------------------------- objects
@@ -340,7 +359,7 @@ void World::RunFrame(float dt) {
     t.time += t.deltaTime;
     t.unscaledTime += dt;
 
-    for (EngineSystem* s : systemOrder_) s->OnInput();  // 1
+    ForEachSystem([](EngineSystem* s) { s->OnInput(); });  // 1
     RunFirstFrameCalls();                                // 2
 
     // 3: fixed steps, at most maximumDeltaTime of them per frame.
@@ -355,7 +374,7 @@ void World::RunFrame(float dt) {
         t.accumulator -= t.fixedDeltaTime;
         t.inPhysicsStep = true;
         KNEAD_FOR_LIVE_COMPONENTS(OnPhysicsStep());
-        for (EngineSystem* s : systemOrder_) s->OnPhysicsStep(t.fixedDeltaTime);
+        ForEachSystem([&t](EngineSystem* s) { s->OnPhysicsStep(t.fixedDeltaTime); });
         routines_.ResumePhysicsWaiters();
         t.inPhysicsStep = false;
         ++steps;
@@ -364,9 +383,9 @@ void World::RunFrame(float dt) {
     physicsStepsLastFrame_ = steps;
 
     KNEAD_FOR_LIVE_COMPONENTS(OnFrame());                                // 4
-    for (EngineSystem* s : systemOrder_) s->OnAfterFrame(t.deltaTime);
+    ForEachSystem([&t](EngineSystem* s) { s->OnAfterFrame(t.deltaTime); });
     routines_.ResumeFrameWaiters(t.frameCount, t.time);                  // 5
-    for (EngineSystem* s : systemOrder_) s->OnAnimate(t.deltaTime);     // 6
+    ForEachSystem([&t](EngineSystem* s) { s->OnAnimate(t.deltaTime); });     // 6
     KNEAD_FOR_LIVE_COMPONENTS(OnLateFrame());                            // 7
 
     ProcessDestructions();  // 8
@@ -375,7 +394,7 @@ void World::RunFrame(float dt) {
         name.swap(pendingScene_);
         LoadSceneNow(name);
     }
-    for (EngineSystem* s : systemOrder_) s->OnFrameEnd();
+    ForEachSystem([](EngineSystem* s) { s->OnFrameEnd(); });
 }
 
 void World::SetAppPaused(bool paused) {
@@ -384,7 +403,7 @@ void World::SetAppPaused(bool paused) {
         Component* c = components_[i];
         if (c && c->created_ && c->owner_->activeInHierarchy_ && !c->destroyPending_) c->OnAppPause(paused);
     }
-    for (EngineSystem* s : systemOrder_) s->OnAppPause(paused);
+    ForEachSystem([paused](EngineSystem* s) { s->OnAppPause(paused); });
 }
 
 void World::Quit() {
@@ -394,7 +413,7 @@ void World::Quit() {
         Component* c = components_[i];
         if (c && c->created_ && c->owner_->activeInHierarchy_ && !c->destroyPending_) c->OnQuit();
     }
-    for (EngineSystem* s : systemOrder_) s->OnQuit();
+    ForEachSystem([](EngineSystem* s) { s->OnQuit(); });
 }
 
 // ---------------------------------------------------------------- scenes
@@ -414,7 +433,7 @@ bool World::LoadSceneNow(const std::string& rawName) {
 }
 
 void World::UnloadForSceneLoad() {
-    for (EngineSystem* s : systemOrder_) s->OnSceneUnload();
+    ForEachSystem([](EngineSystem* s) { s->OnSceneUnload(); });
     std::vector<SceneObject*> roots = RootObjects();
     std::unordered_set<const SceneObject*> gone;
     for (SceneObject* r : roots) {

@@ -134,6 +134,8 @@ public:
 
 private:
     void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> sys);
+    template <class F>
+    void ForEachSystem(F&& call);
     void RefreshActive(SceneObject* o, bool parentActive);
     void ApplyComponentState(Component* c);
     void RunFirstFrameCalls();
@@ -157,6 +159,8 @@ private:
     std::vector<Ref<Component>> destroyComponents_, destroyComponentsWork_;
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
     std::vector<EngineSystem*> systemOrder_;
+    std::vector<EngineSystem*> pendingSystems_;
+    int systemLoopDepth_ = 0;
     RoutineScheduler routines_;
     TimeState time_;
     std::string activeScene_;
