@@ -1,0 +1,103 @@
+// The knead executable run headless, three times over one data folder, as a player's first
+// three launches.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Json.h"
+
+using knead::Json;
+
+namespace {
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int RunKnead(const std::string& args, std::string* out = nullptr) {
+    std::string cmd = std::string(KNEAD_TEST_BIN_DIR) + "/knead " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::string text;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) text += buf;
+    int status = pclose(p);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct HeadlessRun : ::testing::Test {
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("knead-run-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+};
+}  // namespace
+
+TEST_F(HeadlessRun, ThreeLaunchesKeepTheRecordAndCountRuns) {
+    const char* fresh =
+        R"({"key":"PlayerData","lastCompletedLevel":0,"money":0,"soundON":true,"vibrationON":true,)"
+        R"("pd_knifes":{"currentItem":0,"purchasedIndexes":[0]},"pd_bowls":{"currentItem":0,"purchasedIndexes":[0]},)"
+        R"("pd_rooms":{"currentItem":0,"purchasedIndexes":[0]}})";
+    const std::string args = "--headless --frames 30 --data-dir " + dir.string();
+    for (int run = 1; run <= 3; ++run) {
+        std::string out;
+        ASSERT_EQ(RunKnead(args, &out), 0) << out;
+        EXPECT_NE(out.find("scene MAIN"), std::string::npos) << out;
+        Json prefs = Json::parse(Slurp(dir / "prefs.json"));
+        EXPECT_EQ(prefs["PlayerData"]["text"], fresh);
+        EXPECT_TRUE(prefs["app_version"].contains("text"));
+        if (run == 1) EXPECT_FALSE(prefs.contains("currentSession"));
+        else EXPECT_EQ(prefs["currentSession"]["int"], run);
+    }
+    std::vector<Json> lines;
+    std::ifstream log(dir / "analytics.jsonl");
+    for (std::string line; std::getline(log, line);) lines.push_back(Json::parse(line));
+    int firsts = 0, mainStarts = 0;
+    std::vector<int> counts;
+    for (const Json& e : lines) {
+        if (e["event"] == "session_first") ++firsts;
+        if (e["event"] == "session_start_custom") counts.push_back(e["properties"]["session_count"].get<int>());
+        if (e["client"] == "game" && e["event"] == "progression" && e["status"] == "start" &&
+            e["progression"] == "MAIN")
+            ++mainStarts;
+    }
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(mainStarts, 3);
+}
+
+TEST_F(HeadlessRun, SameSeedSameRun) {
+    std::string a, b;
+    ASSERT_EQ(RunKnead("--headless --frames 60 --seed 5 --data-dir " + (dir / "a").string(), &a), 0);
+    ASSERT_EQ(RunKnead("--headless --frames 60 --seed 5 --data-dir " + (dir / "b").string(), &b), 0);
+    auto strip = [](std::string s) {  // the data folder and device id differ by design
+        std::string out;
+        std::istringstream in(s);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("data ") == std::string::npos && line.find("custom_id") == std::string::npos) out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(strip(a), strip(b));
+}
+
+TEST_F(HeadlessRun, BadFlagsEndWithExitCodeTwo) {
+    std::string out;
+    EXPECT_EQ(RunKnead("--no-such-flag", &out), 2);
+    EXPECT_NE(out.find("--no-such-flag"), std::string::npos) << out;
+    EXPECT_EQ(RunKnead("--frames banana", &out), 2);
+    EXPECT_EQ(RunKnead("--version", &out), 0);
+    EXPECT_NE(out.find("0."), std::string::npos);
+}
