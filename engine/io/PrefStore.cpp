@@ -36,7 +36,9 @@ std::string ToValidUtf8(const std::string& text, bool* changed) {
 
 bool EntryFromJson(const Json& entry, std::variant<int, float, std::string>& out) {
     if (!entry.is_object() || entry.size() != 1) return false;
-    const auto& [tag, value] = *entry.items().begin();
+    auto first = entry.begin();  // not items(): its proxy would die before the loop body
+    const std::string tag = first.key();
+    const Json& value = first.value();
     if (tag == kIntTag) {
         if (!value.is_number_integer()) return false;
         if (value.is_number_unsigned()) {
