@@ -29,6 +29,8 @@ public:
     // Enabled and its scene object active in the hierarchy.
     bool IsActiveAndEnabled() const;
     const char* TypeName() const;
+    // Destroyed at the end of this frame (itself or its scene object).
+    bool IsDestroyPending() const { return destroyPending_; }
 
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
