@@ -1,0 +1,15 @@
+// The static-mesh renderer's fields.
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/core/TypeRegistry.h"
+
+namespace knead {
+
+KNEAD_REGISTER_COMPONENT(MeshRenderer);
+
+void MeshRenderer::Reflect(Fields& f) {
+    f("mesh", mesh);
+    Renderer::Reflect(f);
+}
+
+}  // namespace knead

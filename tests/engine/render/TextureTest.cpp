@@ -1,0 +1,126 @@
+// Textures: pixel access, formats, uploads and PNG pictures.
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include "RenderFixtures.h"
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+
+using namespace knead;
+using namespace knead::rendertest;
+
+namespace {
+
+void Append(void* context, void* data, int size) {
+    auto* out = static_cast<std::string*>(context);
+    out->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+// PNG bytes of `comp` channels; rows top to bottom as PNG stores them.
+std::string Png(int w, int h, int comp, const std::vector<uint8_t>& rowsTopDown) {
+    std::string out;
+    stbi_write_png_to_func(&Append, &out, w, h, comp, rowsTopDown.data(), w * comp);
+    return out;
+}
+
+}  // namespace
+
+TEST(Texture, PixelsByFormat) {
+    struct Case {
+        TextureFormat format;
+        int bpp;
+        Color32 written, read;
+    };
+    const Case cases[] = {
+        {TextureFormat::RGBA32, 4, {10, 20, 30, 40}, {10, 20, 30, 40}},
+        {TextureFormat::RGB24, 3, {10, 20, 30, 40}, {10, 20, 30, 255}},  // no alpha kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bpp);
+        Texture t(3, 2, c.format);
+        EXPECT_EQ(t.BytesPerPixel(), c.bpp);
+        EXPECT_EQ(t.DataSize(), static_cast<size_t>(3 * 2 * c.bpp));
+        EXPECT_FALSE(t.MipMaps());
+        t.SetPixel32(2, 1, c.written);
+        EXPECT_EQ(t.GetPixel32(2, 1), c.read);
+        // Raw rows start at the bottom: (2, 1) is the last pixel of the second row.
+        const uint8_t* p = t.Data() + (1 * 3 + 2) * c.bpp;
+        EXPECT_EQ(p[0], 10);
+        EXPECT_EQ(p[2], 30);
+        // Reads outside clamp to the edge, writes outside are ignored.
+        EXPECT_EQ(t.GetPixel32(7, 9), c.read);
+        t.SetPixel32(-1, 0, Color32(99, 99, 99, 99));
+        t.SetPixel32(3, 0, Color32(99, 99, 99, 99));
+        EXPECT_EQ(t.GetPixel32(0, 0), Color32(0, 0, 0, c.bpp == 4 ? 0 : 255));
+        // Float colours round to the nearest byte.
+        t.SetPixel(0, 0, Color(1.0f, 0.5f, 0.0f, 1.0f));
+        EXPECT_EQ(t.GetPixel32(0, 0), Color32(255, 128, 0, 255));
+        ExpectNear(t.GetPixel(0, 0), Color(1.0f, 128 / 255.0f, 0.0f, 1.0f));
+    }
+}
+
+TEST(Texture, BulkPixelsAndUploadCounting) {
+    Texture t(2, 2, TextureFormat::RGBA32, true);
+    EXPECT_TRUE(t.MipMaps());
+    EXPECT_EQ(t.ApplyCount(), 0);
+    const uint64_t v0 = t.uploadVersion;
+    std::vector<Color32> px = {{1, 0, 0, 255}, {2, 0, 0, 255}, {3, 0, 0, 255}, {4, 0, 0, 255}};
+    t.SetPixels32(px);
+    EXPECT_EQ(t.ApplyCount(), 0);  // writing pixels alone uploads nothing
+    EXPECT_EQ(t.GetPixel32(1, 1).r, 4);
+    EXPECT_EQ(t.GetPixels32(), px);
+    t.Apply();
+    t.Apply();
+    EXPECT_EQ(t.ApplyCount(), 2);
+    EXPECT_EQ(t.uploadVersion, v0 + 2);
+
+    LogCapture log;
+    t.SetPixels32({{9, 9, 9, 9}});  // wrong size: refused
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(t.GetPixels32(), px);
+}
+
+TEST(Texture, UnreadablePixelsReportOnce) {
+    Texture t(2, 2);
+    t.SetPixel32(0, 0, Color32(5, 5, 5, 5));
+    t.isReadable = false;
+    LogCapture log;
+    EXPECT_EQ(t.GetPixel32(0, 0), Color32(0, 0, 0, 0));
+    t.SetPixel32(0, 0, Color32(6, 6, 6, 6));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    t.isReadable = true;
+    EXPECT_EQ(t.GetPixel32(0, 0), Color32(5, 5, 5, 5));
+}
+
+TEST(TextureFile, PngRowsAreFlippedSoRowZeroIsTheBottom) {
+    TempFolder dir;
+    ScopedContent content(dir.Path());
+    // Top row red, bottom row blue.
+    dir.Write("textures/rgba.png",
+              Png(2, 2, 4, {255, 0, 0, 255, 255, 0, 0, 128, 0, 0, 255, 255, 0, 0, 255, 255}));
+    dir.Write("textures/rgb.png", Png(1, 2, 3, {255, 0, 0, 0, 0, 255}));
+    dir.Write("textures/grey.png", Png(1, 1, 1, {77}));
+
+    LogCapture log;
+    auto rgba = AssetStore::Load<Texture>("textures/rgba.png");
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->Format(), TextureFormat::RGBA32);
+    EXPECT_EQ(rgba->Width(), 2);
+    EXPECT_EQ(rgba->Height(), 2);
+    EXPECT_EQ(rgba->GetPixel32(0, 0), Color32(0, 0, 255, 255));
+    EXPECT_EQ(rgba->GetPixel32(1, 1), Color32(255, 0, 0, 128));
+    EXPECT_TRUE(rgba->isReadable);
+    EXPECT_EQ(rgba->name, "rgba");
+
+    auto rgb = AssetStore::Load<Texture>("textures/rgb.png");
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(rgb->Format(), TextureFormat::RGB24);
+    EXPECT_EQ(rgb->GetPixel32(0, 0), Color32(0, 0, 255, 255));
+    EXPECT_EQ(rgb->GetPixel32(0, 1), Color32(255, 0, 0, 255));
+
+    auto grey = AssetStore::Load<Texture>("textures/grey.png");
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->Format(), TextureFormat::RGBA32);
+    EXPECT_EQ(grey->GetPixel32(0, 0), Color32(77, 77, 77, 255));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
