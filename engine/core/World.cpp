@@ -233,6 +233,9 @@ void World::Destroy(Component* c) {
         Log::Error("A transform cannot be destroyed; destroy its scene object instead");
         return;
     }
+    if (c->destroyPending_) return;
+    // Marked at once, so physics and events stop seeing it for the rest of the frame.
+    c->destroyPending_ = true;
     destroyComponents_.push_back(Ref<Component>(c));
 }
 
@@ -306,7 +309,8 @@ void World::ProcessDestructions() {
         destroyComponentsWork_.clear();
         destroyComponentsWork_.swap(destroyComponents_);
         for (auto& r : destroyComponentsWork_)
-            if (Component* c = r.Get()) DestroyComponentNow(c);
+            if (Component* c = r.Get())
+                if (c->owner_ && c->owner_->world_) DestroyComponentNow(c);
         destroyWork_.clear();
         destroyWork_.swap(destroyQueue_);
         for (auto& r : destroyWork_)

@@ -69,7 +69,8 @@ TEST_F(PaintingTest, StampAtPixelCentreWithPowerOne) {
     // Distance r or more keeps its colour; inside, a partial mix.
     EXPECT_EQ(t.GetPixel32(8, 7), kBlack);
     EXPECT_EQ(t.GetPixel32(5, 10), kBlack);
-    EXPECT_EQ(t.GetPixel32(7, 9), kBlack);  // square corner, outside the circle
+    EXPECT_EQ(t.GetPixel32(8, 10), kBlack);  // square corner, outside the circle
+    EXPECT_GT(t.GetPixel32(7, 9).r, 0);      // inside the circle near the corner
     Color32 near = t.GetPixel32(6, 7);       // weight 1 - 1/9
     EXPECT_NEAR(near.r, 255.0 * 8 / 9, 1.0);
     EXPECT_EQ(t.ApplyCount(), applied + 1);
@@ -110,8 +111,11 @@ TEST_F(PaintingTest, StrokeShiftRoundsHalvesToEven) {
         s.morph->Morph({8, 8}, {c.dirX, 0.2f}, 1.0f, 0.5f);
         SCOPED_TRACE(c.dirX);
         EXPECT_EQ(t.GetPixel32(8 + c.shift, 8), kRed);
-        for (int x = 0; x < 16; ++x)
-            if (x != 8 && x != 8 + c.shift) EXPECT_EQ(t.GetPixel32(x, 8), kBlack) << x;
+        for (int x = 0; x < 16; ++x) {
+            if (x != 8 && x != 8 + c.shift) {
+                EXPECT_EQ(t.GetPixel32(x, 8), kBlack) << x;
+            }
+        }
     }
 }
 
@@ -135,12 +139,17 @@ TEST_F(PaintingTest, SmearCarriesColourAlongTheStrokeInVisitingOrder) {
     Surface s = MakeSurface(world, 16, Color(0, 0, 0, 1));
     Texture& t = *s.morph->Txture;
     t.SetPixel32(4, 8, kRed);
-    // Shift (1, 0) with power 1 over a radius-3 square: column i writes column i+1 after column
-    // i itself received colour, so red travels to the right within one pass.
+    // Shift (1, 0), power 1, radius 3 around (5, 8), row 8 only shown. Columns run left to
+    // right and each reads what the column before it wrote:
+    //   col 3 (w 5/9): (4,8) = lerp(255, 0, 5/9)   = 113
+    //   col 4 (w 8/9): (5,8) = lerp(0, 113, 8/9)   = 100
+    //   col 5 (w 1):   (6,8) = 100
+    //   col 6 (w 8/9): (7,8) = lerp(0, 100, 8/9)   = 89
+    //   col 7 (w 5/9): (8,8) = lerp(0, 89, 5/9)    = 49
+    //   col 8 (w 0):   (9,8) stays 0
     s.morph->Morph({5, 8}, {1, 0}, 1.0f, 3.0f);
-    EXPECT_EQ(t.GetPixel32(5, 8), kRed);
-    EXPECT_EQ(t.GetPixel32(6, 8), kRed);
-    EXPECT_GT(t.GetPixel32(7, 8).r, 0);
+    const int expected[] = {113, 100, 100, 89, 49, 0};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(t.GetPixel32(4 + k, 8).r, expected[k]) << "x=" << 4 + k;
 }
 
 TEST_F(PaintingTest, BrushPaintsTheSurfaceBelow) {

@@ -1,0 +1,17 @@
+// A box collider; its size is scaled per axis by the object's scale.
+#pragma once
+
+#include "engine/physics/Collider.h"
+
+namespace knead {
+
+class BoxCollider : public Collider {
+  public:
+    // Full edge lengths in the object's local space.
+    Vec3 size{1, 1, 1};
+
+    void DescribeShape(ColliderShapeParams& out) const override;
+    void Reflect(Fields& fields) override;
+};
+
+}  // namespace knead

@@ -1,0 +1,99 @@
+// The Bullet world behind PhysicsWorld: registration of colliders and bodies, the step, trigger
+// contacts and ray casts (internal to engine/physics).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/physics/PhysicsProxies.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace knead {
+namespace physics_detail {
+
+class PhysicsEngine {
+  public:
+    PhysicsEngine();
+    ~PhysicsEngine();
+    PhysicsEngine(const PhysicsEngine&) = delete;
+    PhysicsEngine& operator=(const PhysicsEngine&) = delete;
+
+    // From the components' enable and disable callbacks.
+    void Enable(Collider& collider);
+    void Disable(Collider& collider);
+    void Enable(RigidBody& body);
+    void Disable(RigidBody& body);
+    // From a destructor that runs while still registered: leaves the world without touching
+    // the owner's other components.
+    void Release(ColliderProxy& proxy);
+    void Release(BodyProxy& body);
+    static std::unique_ptr<BodyProxy> MakeBody(RigidBody& body);
+
+    void Step(float dt);
+    void Sync();
+
+    Vec3 Gravity() const { return gravity_; }
+    void SetGravity(Vec3 g);
+    void SetLayerCollision(int a, int b, bool collide);
+    bool LayerCollision(int a, int b) const;
+
+    bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                 RaycastHit& hit);
+    int RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                   std::vector<RaycastHit>& hits);
+
+    int TriggerContactsLastStep() const { return contactsLastStep_; }
+    int CollidersInWorld() const;
+
+    // Bullet's allocations, counted through its allocator hook.
+    static uint64_t AllocationCount();
+
+  private:
+    struct ContactPair {
+        Ref<Collider> a, b;
+        uint32_t idA = 0, idB = 0;
+    };
+
+    void Refresh(SceneObject& owner);
+    void RefreshBelow(SceneObject& owner);
+    SceneObject* GroupAbove(SceneObject& owner) const;
+    void EnsureShape(ColliderProxy& p);
+    void InsertOwn(ColliderProxy& p);
+    void ExtractOwn(ColliderProxy& p);
+    void InsertBody(BodyProxy& b);
+    void ExtractBody(BodyProxy& b);
+    void ApplySettings(BodyProxy& b);
+    void UpdateMass(BodyProxy& b);
+    void UpdateDamping(BodyProxy& b);
+    void SyncCollider(ColliderProxy& p);
+    void SyncBody(BodyProxy& b);
+    void WriteBack();
+    void FindTriggerContacts();
+    void DispatchContacts();
+    bool Touching(btBroadphasePair& pair);
+    void FillHit(const ColliderProxy& p, const btVector3& from, const btVector3& dir,
+                 float distance, const btVector3& normal, int triangle, RaycastHit& hit) const;
+    int GroupOf(int layer) const { return static_cast<int>(1u << (layer & 31)); }
+    int MaskOf(int layer) const { return static_cast<int>(layerMasks_[layer & 31]); }
+    void AddToWorld(btRigidBody& body, int layer, bool trigger);
+    void RemoveFromWorld(btRigidBody& body, bool trigger);
+
+    struct Bullet;
+    std::unique_ptr<Bullet> bt_;
+
+    std::vector<ColliderProxy*> colliders_;
+    std::vector<BodyProxy*> bodies_;
+    std::vector<ColliderProxy*> scratch_;
+    std::vector<ContactPair> contacts_;
+    std::vector<SceneObject*> refreshOwners_;
+    uint32_t layerMasks_[32];
+    Vec3 gravity_{0, -9.81f, 0};
+    int triggersInWorld_ = 0;
+    bool boundsFollowInStep_ = false;
+    int contactsLastStep_ = 0;
+};
+
+}  // namespace physics_detail
+}  // namespace knead

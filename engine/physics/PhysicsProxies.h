@@ -1,0 +1,133 @@
+// Bullet-side state of colliders and rigid bodies. Internal: it includes Bullet, so only
+// engine/physics sources include it, never a public header.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+
+namespace knead {
+
+class SceneObject;
+
+namespace physics_detail {
+
+class PhysicsEngine;
+struct BodyProxy;
+
+// The triangles of one version of a mesh, baked for one collider.
+struct MeshShapeData {
+    std::vector<float> positions;  // xyz per vertex
+    std::vector<int> indices;      // three per triangle, sub-meshes one after another
+    std::vector<Vec2> uvs;         // per vertex, or empty
+    std::unique_ptr<btTriangleIndexVertexArray> triangles;
+    std::unique_ptr<btBvhTriangleMeshShape> bvh;  // unscaled; each collider wraps it scaled
+    int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
+};
+
+struct ColliderProxy {
+    Collider* collider = nullptr;
+    SceneObject* owner = nullptr;
+    PhysicsEngine* engine = nullptr;  // the engine it was last registered with
+
+    ColliderShapeParams params;  // what the shape was built from
+    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<MeshShapeData> mesh;
+    bool hull = false;  // the mesh is used as its convex hull
+
+    // Carries the shape in the world unless the collider is the main one of a rigid body.
+    std::unique_ptr<btRigidBody> own;
+    BodyProxy* body = nullptr;  // the body carrying this collider (its main collider)
+    // Moves with a body without being the shape it simulates (a further collider on the body's
+    // object, or a collider below it with no body of its own): follows its transform kinematically.
+    bool kinematicPart = false;
+    // The object whose body this collider moves with (the nearest object up the hierarchy with a
+    // rigid body), or its own object when there is none. Colliders of one group never interact.
+    SceneObject* group = nullptr;
+    Transform* parentSeen = nullptr;  // the parent when the group was taken
+
+    Vec3 scale{1, 1, 1};   // lossy scale the shape is sized for
+    uint64_t version = 0;  // transform version last seen
+    int layer = 0;
+    bool trigger = false;
+    bool registered = false;  // enabled and listed by the engine
+    bool ownInWorld = false;
+    bool ownCountedAsTrigger = false;  // how it was counted when it went into the world
+    bool degenerate = false;           // no volume (zero scale, no mesh): kept out of the world
+    int listIndex = -1;
+
+    btRigidBody* Carrier() const;
+    bool InWorld() const;
+};
+
+struct BodyProxy {
+    RigidBody* rigidBody = nullptr;
+    SceneObject* owner = nullptr;
+    PhysicsEngine* engine = nullptr;
+
+    std::unique_ptr<btEmptyShape> empty;  // shape while the body has no collider
+    std::unique_ptr<btRigidBody> bt;
+    ColliderProxy* main = nullptr;  // the collider whose shape the body simulates
+
+    // Settings as last applied (drag is read from the component at each step). kinematic: moved
+    // by its transform only (a kinematic body, or one frozen on every axis).
+    bool kinematic = false;
+    float mass = 1;
+    bool gravity = true;
+    RigidBodyConstraints constraints = RigidBodyConstraints::None;
+
+    btVector3 pendingForce{0, 0, 0};
+    bool movePosition = false;
+    bool moveRotation = false;
+    Vec3 targetPosition;
+    Quat targetRotation;
+
+    uint64_t version = 0;  // transform version last pushed or written
+    btTransform lastPose = btTransform::getIdentity();
+    bool registered = false;
+    bool inWorld = false;
+    bool countedAsTrigger = false;
+    int listIndex = -1;
+
+    bool Dynamic() const { return !kinematic; }
+};
+
+// 1 on free axes, 0 on frozen ones (world axes).
+inline btVector3 LinearFactorOf(RigidBodyConstraints c) {
+    return {HasConstraint(c, RigidBodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
+            HasConstraint(c, RigidBodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
+            HasConstraint(c, RigidBodyConstraints::FreezePositionZ) ? 0.0f : 1.0f};
+}
+inline btVector3 AngularFactorOf(RigidBodyConstraints c) {
+    return {HasConstraint(c, RigidBodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
+            HasConstraint(c, RigidBodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
+            HasConstraint(c, RigidBodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f};
+}
+
+inline btRigidBody* ColliderProxy::Carrier() const {
+    return body ? body->bt.get() : own.get();
+}
+inline bool ColliderProxy::InWorld() const {
+    return body ? body->inWorld && body->bt->getUserPointer() == this : ownInWorld;
+}
+
+inline btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+}  // namespace physics_detail
+}  // namespace knead

@@ -1,0 +1,101 @@
+// A rigid body: its settings, velocities and forces; the physics world does the moving.
+#include "engine/physics/RigidBody.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsEngine.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace knead {
+
+KNEAD_REGISTER_COMPONENT(RigidBody);
+
+using physics_detail::AngularFactorOf;
+using physics_detail::BodyProxy;
+using physics_detail::FromBt;
+using physics_detail::LinearFactorOf;
+using physics_detail::ToBt;
+
+RigidBody::RigidBody() = default;
+
+RigidBody::~RigidBody() {
+    if (proxy_ && proxy_->registered) proxy_->engine->Release(*proxy_);
+}
+
+BodyProxy& RigidBody::Proxy() const {
+    if (!proxy_) proxy_ = physics_detail::PhysicsEngine::MakeBody(const_cast<RigidBody&>(*this));
+    return *proxy_;
+}
+
+Vec3 RigidBody::Velocity() const {
+    return FromBt(Proxy().bt->getLinearVelocity() * LinearFactorOf(constraints));
+}
+
+void RigidBody::SetVelocity(Vec3 v) {
+    Proxy().bt->setLinearVelocity(ToBt(v) * LinearFactorOf(constraints));
+}
+
+Vec3 RigidBody::AngularVelocity() const {
+    return FromBt(Proxy().bt->getAngularVelocity() * AngularFactorOf(constraints));
+}
+
+void RigidBody::SetAngularVelocity(Vec3 w) {
+    Proxy().bt->setAngularVelocity(ToBt(w) * AngularFactorOf(constraints));
+}
+
+void RigidBody::AddForce(Vec3 force, ForceMode mode) {
+    BodyProxy& b = Proxy();
+    float m = std::max(mass, 1e-4f);
+    switch (mode) {
+        case ForceMode::Force:
+            b.pendingForce += ToBt(force);
+            break;
+        case ForceMode::Acceleration:
+            b.pendingForce += ToBt(force * m);
+            break;
+        case ForceMode::Impulse:
+            if (!isKinematic) SetVelocity(Velocity() + force / m);
+            break;
+        case ForceMode::VelocityChange:
+            if (!isKinematic) SetVelocity(Velocity() + force);
+            break;
+    }
+}
+
+void RigidBody::MovePosition(Vec3 position) {
+    BodyProxy& b = Proxy();
+    b.movePosition = true;
+    b.targetPosition = position;
+}
+
+void RigidBody::MoveRotation(const Quat& rotation) {
+    BodyProxy& b = Proxy();
+    b.moveRotation = true;
+    b.targetRotation = rotation;
+}
+
+Vec3 RigidBody::Position() const {
+    return GetTransform().Position();
+}
+Quat RigidBody::Rotation() const {
+    return GetTransform().Rotation();
+}
+
+void RigidBody::Reflect(Fields& fields) {
+    fields("mass", mass)("drag", drag)("angularDrag", angularDrag)("useGravity", useGravity)(
+        "isKinematic", isKinematic)("constraints", constraints);
+}
+
+void RigidBody::OnEnable() {
+    GetSceneObject().GetWorld().System<PhysicsWorld>().Engine().Enable(*this);
+}
+
+void RigidBody::OnDisable() {
+    if (proxy_ && proxy_->registered) proxy_->engine->Disable(*this);
+}
+
+}  // namespace knead

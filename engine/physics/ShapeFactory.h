@@ -1,0 +1,31 @@
+// Builds and sizes the Bullet shapes of colliders (internal to engine/physics).
+#pragma once
+
+#include <memory>
+
+#include "engine/physics/PhysicsProxies.h"
+
+namespace knead {
+namespace physics_detail {
+
+class ShapeFactory {
+  public:
+    // A new shape for the parameters, or null when they give none (no mesh, no triangles).
+    // hull: a mesh is used as its convex hull. meshData receives the shared triangle data.
+    static std::unique_ptr<btCollisionShape> Build(const ColliderShapeParams& params, bool hull,
+                                                   std::shared_ptr<MeshShapeData>& meshData);
+
+    // Sizes a shape made by Build for the object's lossy scale without allocating; false when
+    // the result has no volume (a zero scale, a zero radius).
+    static bool Fit(btCollisionShape& shape, const ColliderShapeParams& params, Vec3 scale);
+
+    // The collider's pose in the world for its object's transform.
+    static btTransform PoseOf(const Transform& t, Vec3 center);
+
+    // The mesh's triangles baked for collision (each collider bakes its own copy, so a mesh
+    // edited later, or freed, never leaves a collider with stale data).
+    static std::shared_ptr<MeshShapeData> BakeMesh(const Mesh& mesh);
+};
+
+}  // namespace physics_detail
+}  // namespace knead

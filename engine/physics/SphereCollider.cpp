@@ -1,0 +1,21 @@
+// A sphere collider.
+#include "engine/physics/SphereCollider.h"
+
+#include "engine/core/TypeRegistry.h"
+
+namespace knead {
+
+KNEAD_REGISTER_COMPONENT(SphereCollider);
+
+void SphereCollider::DescribeShape(ColliderShapeParams& out) const {
+    out.shape = ColliderShape::Sphere;
+    out.center = center;
+    out.radius = radius;
+}
+
+void SphereCollider::Reflect(Fields& fields) {
+    Collider::Reflect(fields);
+    fields("radius", radius);
+}
+
+}  // namespace knead

@@ -1,0 +1,364 @@
+// Trigger contacts: every step while shapes really touch, on both objects, for every kind of
+// body; they stop on separation, deactivation, disabling, layers and destruction.
+#include <gtest/gtest.h>
+
+#include "PhysicsTestKit.h"
+#include "engine/render/Mesh.h"
+
+using namespace knead;
+using namespace knead::test;
+
+namespace {
+
+const std::vector<int> kOnePerStep(10, 1);
+const std::vector<int> kNone(10, 0);
+
+struct PairCase {
+    BodyKind bone;
+    BodyKind trigger;
+};
+
+class TriggerPairs : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(TriggerPairs, ContactEveryStepOnBothObjects) {
+    World world;
+    SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, GetParam().bone, 4);
+    SceneObject* mixer =
+        MakeSphere(world, "mixer", {0.6f, 0, 0}, 0.5f, true, GetParam().trigger, 6);
+    ContactProbe* boneProbe = Probe(bone);
+    ContactProbe* mixerProbe = Probe(mixer);
+
+    EXPECT_EQ(ContactsPerStep(world, boneProbe, 10), kOnePerStep);
+    EXPECT_EQ(mixerProbe->total, 10);
+    ASSERT_EQ(boneProbe->others.size(), 1u);
+    EXPECT_EQ(boneProbe->others[0], mixer->GetComponent<Collider>());
+    ASSERT_EQ(mixerProbe->others.size(), 1u);
+    EXPECT_EQ(mixerProbe->others[0], bone->GetComponent<Collider>());
+}
+
+INSTANTIATE_TEST_SUITE_P(BodyKinds, TriggerPairs,
+                         ::testing::Values(PairCase{BodyKind::Kinematic, BodyKind::Kinematic},
+                                           PairCase{BodyKind::FrozenAll, BodyKind::Kinematic},
+                                           PairCase{BodyKind::Static, BodyKind::Kinematic},
+                                           PairCase{BodyKind::DynamicNoGravity,
+                                                    BodyKind::Kinematic},
+                                           PairCase{BodyKind::Kinematic, BodyKind::Static},
+                                           PairCase{BodyKind::Static, BodyKind::Static},
+                                           PairCase{BodyKind::FrozenAll, BodyKind::FrozenAll}),
+                         [](const ::testing::TestParamInfo<PairCase>& info) {
+                             std::string n = std::string(KindName(info.param.bone)) + "_bone_" +
+                                             KindName(info.param.trigger) + "_trigger";
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
+TEST(TriggerContact, TwoTriggersTouch) {
+    World world;
+    SceneObject* a = MakeSphere(world, "a", {0, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+    SceneObject* b = MakeSphere(world, "b", {0, 0.9f, 0}, 0.5f, true, BodyKind::Kinematic);
+    ContactProbe* probeB = Probe(b);
+    EXPECT_EQ(ContactsPerStep(world, Probe(a), 10), kOnePerStep);
+    EXPECT_EQ(probeB->total, 10);
+}
+
+TEST(TriggerContact, TriggerTouchesTriangleMesh) {
+    World world;
+    SceneObject* floor = world.CreateObject("bowl floor");
+    auto mesh = std::make_shared<Mesh>();
+    mesh->positions = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
+    mesh->subMeshes = {{0, 1, 2, 0, 2, 3}};
+    floor->AddComponent<MeshCollider>()->mesh = mesh;
+    SceneObject* mixer =
+        MakeSphere(world, "mixer", {0.5f, 0.45f, 0.3f}, 0.5f, true, BodyKind::Kinematic);
+    ContactProbe* probe = Probe(floor);
+    EXPECT_EQ(ContactsPerStep(world, probe, 5), std::vector<int>(5, 1));
+    mixer->GetTransform().SetPosition({0.5f, 0.55f, 0.3f});
+    EXPECT_EQ(ContactsPerStep(world, probe, 5), std::vector<int>(5, 0));
+}
+
+TEST(TriggerContact, SolidPairsReportNothing) {
+    World world;
+    SceneObject* a = MakeSphere(world, "a", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+    MakeSphere(world, "b", {0.6f, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+    EXPECT_EQ(ContactsPerStep(world, Probe(a), 10), kNone);
+}
+
+// Bounding boxes overlap but the shapes do not: no contact.
+TEST(TriggerContact, OverlappingBoundsAloneAreNoContact) {
+    struct Case {
+        const char* name;
+        Vec3 otherPosition;
+        bool box;
+    };
+    const Case cases[] = {
+        {"sphere diagonal", {0.75f, 0.75f, 0}, false},  // centres 1.06 apart, radii sum 1
+        {"box corner", {0.85f, 0.85f, 0.85f}, true},    // box corner at 0.35 from origin axes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        SceneObject* trigger =
+            MakeSphere(world, "trigger", {0, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+        if (c.box)
+            MakeBox(world, "other", c.otherPosition, {1, 1, 1}, false, BodyKind::Kinematic);
+        else
+            MakeSphere(world, "other", c.otherPosition, 0.5f, false, BodyKind::Kinematic);
+        EXPECT_EQ(ContactsPerStep(world, Probe(trigger), 10), kNone);
+    }
+}
+
+TEST(TriggerContact, StopsWhenSeparatedAndResumes) {
+    World world;
+    SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+    SceneObject* mixer = MakeSphere(world, "mixer", {0.6f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+    ContactProbe* probe = Probe(bone);
+    EXPECT_EQ(ContactsPerStep(world, probe, 10), kOnePerStep);
+    mixer->GetTransform().SetPosition({1.05f, 0, 0});  // just apart
+    EXPECT_EQ(ContactsPerStep(world, probe, 10), kNone);
+    mixer->GetTransform().SetPosition({0.95f, 0, 0});
+    EXPECT_EQ(ContactsPerStep(world, probe, 10), kOnePerStep);
+}
+
+// The trigger sweeps along x through bones at x = 0, 2 and 4, moved by its transform each step.
+TEST(TriggerContact, MovingTriggerTouchesWhatItPasses) {
+    World world;
+    SceneObject* mixer =
+        MakeSphere(world, "mixer", {-2.05f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+    std::vector<ContactProbe*> probes;
+    for (int i = 0; i < 3; ++i)
+        probes.push_back(Probe(MakeSphere(world, "bone" + std::to_string(i), {2.0f * i, 0, 0}, 0.5f,
+                                          false, BodyKind::Kinematic)));
+    std::vector<int> expected(3, 0);
+    for (int step = 0; step < 80; ++step) {
+        float x = -2.05f + 0.1f * step;
+        mixer->GetTransform().SetPosition({x, 0, 0});
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(x - 2.0f * i) < 1.0f) ++expected[static_cast<size_t>(i)];
+        Steps(world, 1);
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(probes[static_cast<size_t>(i)]->total, expected[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(expected[0], 20);
+}
+
+TEST(TriggerContact, StopsWhileEitherSideIsOutOfTheWorld) {
+    struct Case {
+        const char* name;
+        void (*off)(SceneObject* bone, SceneObject* mixer, bool on);
+        int contactsWhileOff;
+    };
+    const Case cases[] = {
+        {"bone object inactive", [](SceneObject* b, SceneObject*, bool on) { b->SetActive(on); },
+         0},
+        {"bone collider disabled",
+         [](SceneObject* b, SceneObject*, bool on) { b->GetComponent<Collider>()->SetEnabled(on); },
+         0},
+        {"trigger collider disabled",
+         [](SceneObject*, SceneObject* m, bool on) { m->GetComponent<Collider>()->SetEnabled(on); },
+         0},
+        {"trigger's parent inactive",
+         [](SceneObject*, SceneObject* m, bool on) {
+             m->GetTransform().Parent()->GetSceneObject().SetActive(on);
+         },
+         0},
+        // Without its body the collider stays in the world as a static one.
+        {"bone body disabled",
+         [](SceneObject* b, SceneObject*, bool on) {
+             b->GetComponent<RigidBody>()->SetEnabled(on);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+        SceneObject* holder = world.CreateObject("holder");
+        SceneObject* mixer =
+            MakeSphere(world, "mixer", {0.6f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+        mixer->GetTransform().SetParent(&holder->GetTransform());
+        ContactProbe* probe = Probe(bone);
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 1));
+        c.off(bone, mixer, false);
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, c.contactsWhileOff));
+        c.off(bone, mixer, true);
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 1));
+    }
+}
+
+TEST(TriggerContact, OnlyEnabledComponentsAreTold) {
+    World world;
+    SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+    MakeSphere(world, "mixer", {0.6f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+    auto* on = bone->AddComponent<ContactProbe>();
+    auto* off = bone->AddComponent<ContactProbe>();
+    off->SetEnabled(false);
+    Steps(world, 5);
+    EXPECT_EQ(on->total, 5);
+    EXPECT_EQ(off->total, 0);
+}
+
+// A handler that acts like the mixer: it deactivates or destroys what it touches.
+class Eater : public Component {
+  public:
+    bool destroyCollider = false;
+    int eaten = 0;
+    void OnTriggerContact(Collider& other) override {
+        ++eaten;
+        if (destroyCollider)
+            Destroy(&other);
+        else
+            other.GetSceneObject().SetActive(false);
+    }
+};
+
+TEST(TriggerContact, HandlersMayDeactivateOrDestroyWhatTheyTouch) {
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroy collider" : "deactivate object");
+        World world;
+        SceneObject* mixer = MakeSphere(world, "mixer", {0, 0, 0}, 1.0f, true, BodyKind::Kinematic);
+        auto* eater = mixer->AddComponent<Eater>();
+        eater->destroyCollider = destroy;
+        std::vector<SceneObject*> bones;
+        for (int i = 0; i < 4; ++i)
+            bones.push_back(
+                MakeSphere(world, "b", {0.3f * i, 0.2f, 0}, 0.3f, false, BodyKind::Kinematic));
+        Steps(world, 1);
+        EXPECT_EQ(eater->eaten, 4);
+        Steps(world, 3);
+        EXPECT_EQ(eater->eaten,
+                  4);  // gone: deactivated at once, or destroyed at the end of the frame
+        EXPECT_EQ(world.System<PhysicsWorld>().CollidersInWorld(), 1);
+        for (SceneObject* b : bones) EXPECT_EQ(b->GetComponent<Collider>() == nullptr, destroy);
+    }
+}
+
+TEST(TriggerContact, DestroyedObjectStopsAtOnce) {
+    World world;
+    SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+    SceneObject* mixer = MakeSphere(world, "mixer", {0.6f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+    ContactProbe* probe = Probe(mixer);
+    Steps(world, 2);
+    world.Destroy(bone);
+    // Two steps in the frame the destruction was asked for: the doomed object takes no part.
+    world.RunFrame(2 * world.Time().fixedDeltaTime);
+    EXPECT_EQ(probe->total, 2);
+    Steps(world, 2);
+    EXPECT_EQ(probe->total, 2);
+}
+
+struct ScaleCase {
+    const char* name;
+    void (*scale)(SceneObject* bone, float s);
+};
+
+TEST(TriggerContact, ScaledBoneStartsAndStopsTouching) {
+    const ScaleCase cases[] = {
+        {"bone scaled",
+         [](SceneObject* b, float s) { b->GetTransform().SetLocalScale(Vec3::One() * s); }},
+        {"parent scaled",
+         [](SceneObject* b, float s) {
+             b->GetTransform().Parent()->SetLocalScale(Vec3::One() * s);
+         }},
+        {"bone scaled along x only",
+         [](SceneObject* b, float s) {
+             b->GetTransform().SetLocalScale({s, 1, 1});
+         }},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        SceneObject* root = world.CreateObject("root");
+        SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+        bone->GetTransform().SetParent(&root->GetTransform());
+        SceneObject* mixer =
+            MakeSphere(world, "mixer", {1.3f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+        ContactProbe* probe = Probe(mixer);
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 0));
+        c.scale(bone, 2.0f);  // radius 1: reaches 1.0 + 0.5 > 1.3
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 1));
+        c.scale(bone, 1.0f);
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 0));
+    }
+}
+
+TEST(TriggerContact, GrowingEveryStepIsFollowed) {
+    World world;
+    SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+    SceneObject* mixer = MakeSphere(world, "mixer", {2.02f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+    ContactProbe* probe = Probe(mixer);
+    // Radius 0.5 * s reaches the trigger's surface (1.52 away) once s >= 3.04; s rises 0.1 a step.
+    int firstContact = -1;
+    for (int step = 1; step <= 40 && firstContact < 0; ++step) {
+        bone->GetTransform().SetLocalScale(Vec3::One() * (1.0f + 0.1f * step));
+        Steps(world, 1);
+        if (probe->total > 0) firstContact = step;
+    }
+    EXPECT_EQ(firstContact, 21);
+}
+
+TEST(TriggerContact, ZeroScaleHasNoVolume) {
+    World world;
+    SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+    SceneObject* mixer = MakeSphere(world, "mixer", {0.2f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+    ContactProbe* probe = Probe(mixer);
+    bone->GetTransform().SetLocalScale(Vec3::Zero());
+    EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 0));
+    EXPECT_FALSE(bone->GetComponent<Collider>()->IsInPhysicsWorld());
+    bone->GetTransform().SetLocalScale({-0.5f, -0.5f, -0.5f});  // a shrink that overshot
+    EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 1));
+}
+
+TEST(TriggerContact, LayerMatrixFiltersPairs) {
+    World world;
+    SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic, 4);
+    MakeSphere(world, "mixer", {0.6f, 0, 0}, 0.5f, true, BodyKind::Kinematic, 6);
+    PhysicsWorld& physics = world.System<PhysicsWorld>();
+    ContactProbe* probe = Probe(bone);
+    EXPECT_TRUE(physics.LayerCollision(4, 6));
+    physics.SetLayerCollision(6, 4, false);
+    EXPECT_FALSE(physics.LayerCollision(4, 6));
+    EXPECT_TRUE(physics.LayerCollision(4, 4));
+    EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 0));
+    physics.SetLayerCollision(4, 6, true);
+    EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 1));
+
+    // Moving an object to another layer re-filters its pairs.
+    physics.SetLayerCollision(5, 6, false);
+    bone->layer = 5;
+    EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 0));
+    bone->layer = 4;
+    EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 1));
+}
+
+TEST(TriggerContact, EditedShapeAndTriggerFlagTakeEffectNextStep) {
+    World world;
+    SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+    SceneObject* other = MakeSphere(world, "other", {1.5f, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+    ContactProbe* probe = Probe(bone);
+    bone->GetComponent<SphereCollider>()->radius = 1.2f;
+    EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 0));  // both solid
+    other->GetComponent<Collider>()->isTrigger = true;
+    EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 1));
+    bone->GetComponent<SphereCollider>()->center = {-0.5f, 0, 0};  // reaches 0.7 now
+    EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 0));
+}
+
+TEST(TriggerContact, TriggerChildOfASimulatedBodyFollowsIt) {
+    World world;
+    MakeBox(world, "floor", {0, -0.5f, 0}, {20, 1, 20});
+    SceneObject* ball = MakeSphere(world, "ball", {0, 3, 0}, 0.5f, false, BodyKind::Dynamic);
+    SceneObject* sensor = MakeSphere(world, "sensor", {0, 3, 0}, 0.2f, true);
+    sensor->GetTransform().SetParent(&ball->GetTransform());
+    SceneObject* target = MakeSphere(world, "target", {0, 0.5f, 2.0f}, 0.5f, false);
+    ContactProbe* probe = Probe(target);
+    sensor->GetTransform().SetLocalPosition({0, 0, 1.4f});  // rests 0.6 from the target's centre
+    Steps(world, 30);
+    EXPECT_EQ(probe->total, 0);  // falling: still above
+    Steps(world, 100);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 0.5f, 0.05f);
+    EXPECT_GT(probe->total, 0);
+    EXPECT_EQ(ContactsPerStep(world, probe, 5), std::vector<int>(5, 1));
+}
+
+}  // namespace
