@@ -24,20 +24,6 @@ KNEAD_REGISTER_COMPONENT(TestMixing);
 
 namespace {
 
-inline uint8_t ToChannel(float v) {
-    if (v <= 0.0f) return 0;
-    if (v >= 255.0f) return 255;
-    return static_cast<uint8_t>(v + 0.5f);
-}
-
-// old + (target - old) * t per channel, in 0..255 units; t already clamped to 0..1.
-inline void LerpPixel(uint8_t* px, const float* target, float t, int channels) {
-    for (int c = 0; c < channels; ++c) {
-        float old = px[c];
-        px[c] = ToChannel(old + (target[c] - old) * t);
-    }
-}
-
 // RGB24 textures have no alpha: a lerp toward any alpha leaves it as 1.
 inline int Channels(const Texture& t) { return t.BytesPerPixel(); }
 
@@ -98,28 +84,89 @@ void TextureMorphing::OnFirstFrame() {
     started_ = true;
 }
 
+namespace {
+
+// The pixels of row (or column) `k` of a brush square whose weight can be above zero: those
+// with (c - centre)^2 < r^2 - d^2. Returns an empty range when the chord misses the row.
+inline bool Chord(float centre, float r2, float d2, int lo, int hi, int& from, int& to) {
+    float half2 = r2 - d2;
+    if (half2 <= 0.0f) return false;
+    float half = std::sqrt(half2);
+    from = std::max(lo, static_cast<int>(std::floor(centre - half)));
+    to = std::min(hi, static_cast<int>(std::ceil(centre + half)));
+    return from <= to;
+}
+
+// Lerp of `ch` channels toward `target` (0..255 each) by t in 0..1. Both ends lie in 0..255,
+// so the result needs no clamping, only rounding.
+template <int CH>
+inline void LerpFixed(uint8_t* px, const float* target, float t) {
+    for (int c = 0; c < CH; ++c) {
+        float old = px[c];
+        px[c] = static_cast<uint8_t>(old + (target[c] - old) * t + 0.5f);
+    }
+}
+
+template <int CH>
+void StampRows(uint8_t* data, size_t stride, const Square& s, float X, float Y, float r, float power,
+               const float* target) {
+    const float r2 = r * r, invR2 = 1.0f / r2;
+    for (int j = s.j0; j <= s.j1; ++j) {
+        float dy = static_cast<float>(j) - Y;
+        float dy2 = dy * dy;
+        int from, to;
+        if (!Chord(X, r2, dy2, s.i0, s.i1, from, to)) continue;
+        uint8_t* px = data + static_cast<size_t>(j) * stride + static_cast<size_t>(from) * CH;
+        for (int i = from; i <= to; ++i, px += CH) {
+            float dx = static_cast<float>(i) - X;
+            float t = (1.0f - (dx * dx + dy2) * invR2) * power;
+            t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+            LerpFixed<CH>(px, target, t);
+        }
+    }
+}
+
+template <int CH>
+void SmearColumns(uint8_t* data, size_t stride, const Square& s, Vec2 T, float r, float power, int dx, int dy,
+                  int w, int h) {
+    const float r2 = r * r, invR2 = 1.0f / r2;
+    // Column by column, i ascending, and j ascending within a column; reads see earlier writes.
+    for (int i = s.i0; i <= s.i1; ++i) {
+        const int ti = i + dx;
+        if (ti < 0 || ti >= w) continue;
+        float ddx = static_cast<float>(i) - T.x;
+        float ddx2 = ddx * ddx;
+        // Targets inside the texture, and weights above zero.
+        int from = std::max(s.j0, -dy), to = std::min(s.j1, h - 1 - dy);
+        int cf, ct;
+        if (from > to || !Chord(T.y, r2, ddx2, from, to, cf, ct)) continue;
+        const uint8_t* src = data + static_cast<size_t>(cf) * stride + static_cast<size_t>(i) * CH;
+        uint8_t* dst = data + static_cast<size_t>(cf + dy) * stride + static_cast<size_t>(ti) * CH;
+        for (int j = cf; j <= ct; ++j, src += stride, dst += stride) {
+            float ddy = static_cast<float>(j) - T.y;
+            float t = (1.0f - (ddx2 + ddy * ddy) * invR2) * power;
+            t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+            float from4[4];
+            for (int c = 0; c < CH; ++c) from4[c] = src[c];
+            LerpFixed<CH>(dst, from4, t);
+        }
+    }
+}
+
+}  // namespace
+
 void TextureMorphing::InsertPixels(Vec2 UV, float radius, Color CL, float power) {
     if (w <= 0 || !Txture || radius <= 0) return;
     float X = UV.x * static_cast<float>(w), Y = UV.y * static_cast<float>(h);
     Square s = BrushSquare(X, Y, radius, w, h);
     if (s.empty) return;
+    const float target[4] = {Clamp01(CL.r) * 255.0f, Clamp01(CL.g) * 255.0f, Clamp01(CL.b) * 255.0f,
+                             Clamp01(CL.a) * 255.0f};
     const int ch = Channels(*Txture);
-    const float target[4] = {CL.r * 255.0f, CL.g * 255.0f, CL.b * 255.0f, CL.a * 255.0f};
-    const float invR2 = 1.0f / (radius * radius);
-    uint8_t* data = Txture->Data();
     const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(ch);
-    for (int j = s.j0; j <= s.j1; ++j) {
-        float dy = static_cast<float>(j) - Y;
-        float dy2 = dy * dy;
-        uint8_t* row = data + static_cast<size_t>(j) * stride;
-        for (int i = s.i0; i <= s.i1; ++i) {
-            float dx = static_cast<float>(i) - X;
-            float t = (1.0f - (dx * dx + dy2) * invR2) * power;
-            if (t <= 0.0f) continue;  // clamped to 0: the colour stays
-            if (t > 1.0f) t = 1.0f;
-            LerpPixel(row + static_cast<size_t>(i) * static_cast<size_t>(ch), target, t, ch);
-        }
-    }
+    // Pixels outside the circle lerp by 0 and keep their colour: only the chords are visited.
+    if (ch == 4) StampRows<4>(Txture->Data(), stride, s, X, Y, radius, power, target);
+    else StampRows<3>(Txture->Data(), stride, s, X, Y, radius, power, target);
     Txture->Apply();
 }
 
@@ -129,33 +176,14 @@ void TextureMorphing::Morph(Vec2 T, Vec2 Dir, float power, float radius, float f
     const int dx = RoundHalfEven(Dir.x), dy = RoundHalfEven(Dir.y);
     Square s = BrushSquare(T.x, T.y, radius, w, h);
     if (s.empty) return;
-    const int ch = Channels(*Txture);
-    const float invR2 = 1.0f / (radius * radius);
-    uint8_t* data = Txture->Data();
-    const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(ch);
-    bool wrote = false;
-    // Column by column, i ascending, and j ascending within a column; reads see earlier writes.
-    for (int i = s.i0; i <= s.i1; ++i) {
-        const int ti = i + dx;
-        if (ti < 0 || ti >= w) continue;
-        float ddx = static_cast<float>(i) - T.x;
-        float ddx2 = ddx * ddx;
-        for (int j = s.j0; j <= s.j1; ++j) {
-            const int tj = j + dy;
-            if (tj < 0 || tj >= h) continue;
-            wrote = true;
-            float ddy = static_cast<float>(j) - T.y;
-            float t = (1.0f - (ddx2 + ddy * ddy) * invR2) * power;
-            if (t <= 0.0f) continue;
-            if (t > 1.0f) t = 1.0f;
-            const uint8_t* src = data + static_cast<size_t>(j) * stride + static_cast<size_t>(i) * ch;
-            uint8_t* dst = data + static_cast<size_t>(tj) * stride + static_cast<size_t>(ti) * ch;
-            float from[4] = {static_cast<float>(src[0]), static_cast<float>(src[1]), static_cast<float>(src[2]),
-                             ch == 4 ? static_cast<float>(src[3]) : 255.0f};
-            LerpPixel(dst, from, t, ch);
-        }
-    }
+    // Some visited pixel has its target inside the texture: the pass writes.
+    bool wrote = std::max(s.i0 + dx, 0) <= std::min(s.i1 + dx, w - 1) &&
+                 std::max(s.j0 + dy, 0) <= std::min(s.j1 + dy, h - 1);
     if (!wrote) return;
+    const int ch = Channels(*Txture);
+    const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(ch);
+    if (ch == 4) SmearColumns<4>(Txture->Data(), stride, s, T, radius, power, dx, dy, w, h);
+    else SmearColumns<3>(Txture->Data(), stride, s, T, radius, power, dx, dy, w, h);
     Txture->Apply();
     SettingMyMaterial();
 }
