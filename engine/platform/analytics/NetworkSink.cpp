@@ -46,7 +46,9 @@ void NetworkSink::Post(AnalyticsEvent&& event) {
     bool warn = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (incoming_.size() >= config_.tuning.maxQueueEvents) {
+        // Far above the disk bound: only a worker stuck far behind ever reaches it, so normal
+        // overflow is trimmed (and reported once) by the disk queue alone.
+        if (incoming_.size() >= std::max<std::size_t>(config_.tuning.maxQueueEvents, 4096)) {
             // The worker is stuck far behind; keep the newest, as the disk queue would.
             std::size_t drop = incoming_.size() / 4 + 1;
             incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<long>(drop));
