@@ -2,6 +2,9 @@
 // experimental header on libc++ 13 (the web toolchain).
 #pragma once
 
+// <version> defines _LIBCPP_VERSION; without it the test below depends on what was included first.
+#include <version>
+
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
 #include <experimental/coroutine>
 namespace knead::coro {
