@@ -1,0 +1,376 @@
+// The generated meshes: each loads through the runtime's reader, is well formed, faces outward,
+// and carries the bones, blend shapes and material slots the game's components look up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "ContentFixtures.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+using namespace knead;
+using namespace knead::contenttest;
+
+namespace {
+
+class MeshContent : public ContentTest {
+  protected:
+    std::shared_ptr<Mesh> Load(const std::string& name) {
+        LogCapture log;
+        auto mesh = AssetStore::Load<Mesh>("meshes/" + name + ".glb");
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << name;
+        EXPECT_NE(mesh, nullptr) << name;
+        return mesh;
+    }
+};
+
+Vec3 FaceNormal(const Mesh& m, uint32_t a, uint32_t b, uint32_t c) {
+    return Cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+}
+
+// Twice the signed volume enclosed, measured from the origin: positive when the triangles
+// wind counter-clockwise about outward normals.
+double SignedVolume(const Mesh& m) {
+    double v = 0;
+    for (const auto& sub : m.subMeshes) {
+        for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+            Vec3 a = m.positions[sub[t]], b = m.positions[sub[t + 1]], c = m.positions[sub[t + 2]];
+            v += Dot(a, Cross(b, c));
+        }
+    }
+    return v / 6.0;
+}
+
+// Where a bone sits in mesh space: its bind pose is the inverse of a translation there.
+Vec3 BonePosition(const Mesh& m, size_t bone) {
+    return m.bindPoses[bone].Inverse().MultiplyPoint3x4({0, 0, 0});
+}
+
+bool IsFlat(const std::string& name) {
+    return name.rfind("contour_", 0) == 0 || name == "mix_surface";
+}
+
+}  // namespace
+
+TEST_F(MeshContent, EveryMeshIsWellFormedAndFacesOutward) {
+    auto files = ListContent("meshes", ".glb");
+    ASSERT_GT(files.size(), 40u);
+    for (const std::string& file : files) {
+        std::string name = Stem(file, ".glb");
+        SCOPED_TRACE(name);
+        auto mesh = Load(name);
+        if (!mesh) continue;
+        size_t n = mesh->positions.size();
+        ASSERT_GT(n, 0u);
+        ASSERT_EQ(mesh->normals.size(), n);
+        ASSERT_EQ(mesh->uvs.size(), n);
+        ASSERT_EQ(mesh->tangents.size(), n);
+        ASSERT_EQ(mesh->subMeshes.size(), mesh->materialNames.size());
+        for (size_t i = 0; i < n; ++i) {
+            ASSERT_NEAR(mesh->normals[i].Length(), 1.0f, 1e-3f) << "vertex " << i;
+            Vec4 t = mesh->tangents[i];
+            ASSERT_NEAR(Vec3(t.x, t.y, t.z).Length(), 1.0f, 1e-3f) << "vertex " << i;
+            ASSERT_EQ(std::fabs(t.w), 1.0f);
+        }
+        size_t agree = 0, faces = 0;
+        for (const auto& sub : mesh->subMeshes) {
+            ASSERT_FALSE(sub.empty());
+            ASSERT_EQ(sub.size() % 3, 0u);
+            for (size_t k = 0; k + 2 < sub.size(); k += 3) {
+                for (int j = 0; j < 3; ++j) ASSERT_LT(sub[k + j], n);
+                Vec3 f = FaceNormal(*mesh, sub[k], sub[k + 1], sub[k + 2]);
+                float d = 0;
+                for (int j = 0; j < 3; ++j) d += Dot(f, mesh->normals[sub[k + j]]);
+                agree += d > 0;
+                ++faces;
+            }
+        }
+        // Normals and winding tell the same story (the reader and the shaders rely on both).
+        EXPECT_GE(agree, faces * 99 / 100);
+        if (IsFlat(name)) {
+            for (const Vec3& nn : mesh->normals) ASSERT_GT(nn.y, 0.99f) << "flat meshes face up";
+        } else if (name.rfind("room_", 0) != 0) {
+            EXPECT_GT(SignedVolume(*mesh), 0.0) << "closed meshes wind outward";
+        }
+    }
+}
+
+TEST_F(MeshContent, EveryMaterialSlotNamesAMaterialAsset) {
+    std::set<std::string> seen;
+    for (const std::string& file : ListContent("meshes", ".glb")) {
+        auto mesh = Load(Stem(file, ".glb"));
+        if (!mesh) continue;
+        for (const std::string& m : mesh->materialNames) {
+            if (!seen.insert(m).second) continue;
+            SCOPED_TRACE(file + " slot " + m);
+            LogCapture log;
+            auto material = AssetStore::Load<Material>("materials/" + m + ".mat.json");
+            ASSERT_NE(material, nullptr);
+            EXPECT_EQ(material->name, m);
+            EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        }
+    }
+}
+
+TEST_F(MeshContent, SkinsAreComplete) {
+    for (const std::string& file : ListContent("meshes", ".glb")) {
+        std::string name = Stem(file, ".glb");
+        auto mesh = Load(name);
+        if (!mesh || !mesh->IsSkinned()) continue;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(mesh->boneWeights.size(), mesh->positions.size());
+        ASSERT_EQ(mesh->bindPoses.size(), mesh->boneNames.size());
+        std::vector<float> strongest(mesh->boneNames.size(), 0.0f);
+        for (const BoneWeight& w : mesh->boneWeights) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_GE(w.bone[k], 0);
+                ASSERT_LT(static_cast<size_t>(w.bone[k]), mesh->boneNames.size());
+                ASSERT_GE(w.weight[k], 0.0f);
+                sum += w.weight[k];
+                strongest[static_cast<size_t>(w.bone[k])] =
+                    std::max(strongest[static_cast<size_t>(w.bone[k])], w.weight[k]);
+            }
+            ASSERT_NEAR(sum, 1.0f, 1e-4f);
+        }
+        std::set<std::string> names(mesh->boneNames.begin(), mesh->boneNames.end());
+        EXPECT_EQ(names.size(), mesh->boneNames.size()) << "bone names are unique";
+        // Each bone of a soft body carries a rigid body: every one must move some of the surface.
+        if (mesh->boneNames.size() > 2) {
+            for (size_t b = 0; b < strongest.size(); ++b)
+                EXPECT_GT(strongest[b], 0.25f) << mesh->boneNames[b];
+        }
+    }
+}
+
+struct SkinExpectation {
+    std::string mesh;
+    size_t bones;
+    std::vector<std::string> firstBones;
+    std::vector<std::string> blendShapes;
+    std::vector<std::string> slots;
+};
+
+TEST_F(MeshContent, TheGameFindsItsNames) {
+    std::vector<SkinExpectation> table = {
+        {"dough", 50, {"Dough_0_0_0", "Dough_0_0_1"}, {}, {"Dough_Wheat"}},
+        {"flour_heap", 50, {"Heap_0_0_0"}, {"Pile", "Default"}, {"Flour_Wheat"}},
+        {"water", 19, {"Water_0", "Water_1"}, {}, {"Water", "Lumps"}},
+    };
+    const std::pair<std::string, std::string> flours[] = {{"wheat", "Wheat"},
+                                                          {"rye", "Rye"},
+                                                          {"whole_grain", "WholeGrain"},
+                                                          {"corn", "Corn"},
+                                                          {"buckwheat", "Buckwheat"}};
+    for (const auto& [file, key] : flours) {
+        table.push_back({"flour_box_" + file,
+                         2,
+                         {"Root", "Stream"},
+                         {"Close 1", "Close 2", "FlourFall 2", "ReduceFlour"},
+                         {"FlourBox_" + key, "FlourBoxLabel", "Flour_" + key}});
+    }
+    for (const SkinExpectation& e : table) {
+        SCOPED_TRACE(e.mesh);
+        auto mesh = Load(e.mesh);
+        if (!mesh) continue;
+        EXPECT_EQ(mesh->boneNames.size(), e.bones);
+        for (size_t b = 0; b < e.firstBones.size() && b < mesh->boneNames.size(); ++b) {
+            EXPECT_EQ(mesh->boneNames[b], e.firstBones[b]);
+        }
+        std::vector<std::string> shapes;
+        for (const auto& s : mesh->blendShapes) shapes.push_back(s.name);
+        EXPECT_EQ(shapes, e.blendShapes);
+        EXPECT_EQ(mesh->materialNames, e.slots);
+    }
+}
+
+TEST_F(MeshContent, FlourBoxShapesOpenTheLidAndPourTheStream) {
+    auto box = Load("flour_box_wheat");
+    ASSERT_NE(box, nullptr);
+    // Authored closed (the lid opening runs the flaps from 100 down to 0), stream not poured.
+    EXPECT_EQ(box->blendShapes[box->BlendShapeIndex("Close 1")].defaultWeight, 100.0f);
+    EXPECT_EQ(box->blendShapes[box->BlendShapeIndex("Close 2")].defaultWeight, 100.0f);
+    EXPECT_EQ(box->blendShapes[box->BlendShapeIndex("FlourFall 2")].defaultWeight, 0.0f);
+    auto reach = [&](const std::string& shape, Vec3 axis) {
+        const BlendShape& s = box->blendShapes[static_cast<size_t>(box->BlendShapeIndex(shape))];
+        float best = 0;
+        for (const Vec3& d : s.deltaPositions) best = std::max(best, Dot(d, axis));
+        return best;
+    };
+    EXPECT_GT(reach("FlourFall 2", {0, 1, 0}), 0.3f) << "the stream reaches out of the opening";
+    // Closing swings each flap in over the opening: front flap toward +z, back flap toward -z.
+    EXPECT_GT(reach("Close 1", {0, 0, 1}), 0.05f);
+    EXPECT_GT(reach("Close 2", {0, 0, -1}), 0.05f);
+    // The stream hangs on its own bone so it can be aimed.
+    int stream = -1;
+    for (size_t b = 0; b < box->boneNames.size(); ++b)
+        if (box->boneNames[b] == "Stream") stream = static_cast<int>(b);
+    ASSERT_GE(stream, 0);
+    const BlendShape& fall =
+        box->blendShapes[static_cast<size_t>(box->BlendShapeIndex("FlourFall 2"))];
+    for (size_t v = 0; v < fall.deltaPositions.size(); ++v) {
+        if (fall.deltaPositions[v].SqrLength() > 1e-8f) {
+            ASSERT_EQ(box->boneWeights[v].bone[0], stream);
+        }
+    }
+}
+
+TEST_F(MeshContent, SlicedLoavesHaveEveryPartWithItsSeam) {
+    const std::pair<const char*, int> loaves[] = {{"round", 6}, {"square", 7}, {"oval", 7}};
+    for (const auto& [shape, parts] : loaves) {
+        for (int i = 0; i <= parts; ++i) {
+            std::string name = std::string("bread_") + shape + "_part_" + std::to_string(i);
+            SCOPED_TRACE(name);
+            bool exists = fs::exists(fs::path(ContentDir()) / "meshes" / (name + ".glb"));
+            ASSERT_EQ(exists, i < parts);
+            if (!exists) continue;
+            auto part = Load(name);
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(part->boneNames, std::vector<std::string>{"Root"});
+            EXPECT_EQ(part->materialNames,
+                      (std::vector<std::string>{"Crust_Wheat", "Crumb_Wheat"}));
+            int seam = part->BlendShapeIndex("SliceEffect");
+            ASSERT_GE(seam, 0);
+            // The seam leans the part away from the loaf (+x), pivoting on its foot.
+            float top = 0, foot = 1;
+            for (size_t v = 0; v < part->positions.size(); ++v) {
+                float dx = part->blendShapes[static_cast<size_t>(seam)].deltaPositions[v].x;
+                if (part->positions[v].y > part->BoundsMax().y * 0.9f) top = std::max(top, dx);
+                if (part->positions[v].y < 0.002f) foot = std::min(foot, std::fabs(dx));
+            }
+            EXPECT_GT(top, 0.02f);
+            EXPECT_LT(foot, 0.002f);
+        }
+    }
+}
+
+TEST_F(MeshContent, WhatGoesInTheBowlFitsEveryBowl) {
+    std::vector<std::string> names;
+    for (const auto& f : ListContent("meshes", ".glb")) {
+        if (Stem(f, ".glb").rfind("bowl_", 0) == 0) names.push_back(Stem(f, ".glb"));
+    }
+    ASSERT_GE(names.size(), 4u);
+    auto water = Load("water"), heap = Load("flour_heap");
+    ASSERT_TRUE(water && heap);
+    std::set<std::vector<std::string>> looks;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto bowl = Load(name);
+        ASSERT_NE(bowl, nullptr);
+        Vec3 size = bowl->BoundsMax() - bowl->BoundsMin();
+        EXPECT_NEAR(size.x, 0.5f, 0.03f) << "the bowl is about 0.5 across";
+        EXPECT_NEAR(size.z, 0.5f, 0.03f);
+        looks.insert(bowl->materialNames);
+        // Straight down from every vertex of what lies in the bowl, the first surface met is the
+        // bowl's inside (facing up), never the underside of its wall or nothing at all.
+        for (const auto& content : {water, heap}) {
+            for (const Vec3& p : content->positions) {
+                float best = -1e9f;
+                Vec3 bestNormal;
+                for (const auto& sub : bowl->subMeshes) {
+                    for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+                        Vec3 a = bowl->positions[sub[t]], b = bowl->positions[sub[t + 1]],
+                             c = bowl->positions[sub[t + 2]];
+                        if (std::max({a.x, b.x, c.x}) < p.x || std::min({a.x, b.x, c.x}) > p.x ||
+                            std::max({a.z, b.z, c.z}) < p.z || std::min({a.z, b.z, c.z}) > p.z) {
+                            continue;
+                        }
+                        // A vertical ray cannot hit a wall-on face; skip those and use the
+                        // barycentric coordinates of the rest in the x-z plane.
+                        Vec3 n = Cross(b - a, c - a);
+                        if (std::fabs(n.y) < 1e-3f * n.Length()) continue;
+                        float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+                        float u = ((b.z - c.z) * (p.x - c.x) + (c.x - b.x) * (p.z - c.z)) / d;
+                        float v = ((c.z - a.z) * (p.x - c.x) + (a.x - c.x) * (p.z - c.z)) / d;
+                        const float eps = 1e-5f;
+                        if (u < -eps || v < -eps || u + v > 1 + eps) continue;
+                        float y = u * a.y + v * b.y + (1 - u - v) * c.y;
+                        if (y <= p.y && y > best) {
+                            best = y;
+                            bestNormal = n;
+                        }
+                    }
+                }
+                ASSERT_GT(best, -1e8f) << "nothing under " << p.x << ", " << p.y << ", " << p.z;
+                ASSERT_GT(bestNormal.y, 0.0f)
+                    << "inside the wall at " << p.x << ", " << p.y << ", " << p.z;
+            }
+        }
+    }
+    EXPECT_EQ(looks.size(), names.size()) << "each bowl looks different";
+}
+
+TEST_F(MeshContent, DoughDeformsSmoothly) {
+    // Weights change gradually across the surface: moving one bone bends the dough, it does not
+    // tear it. A rigid nearest-bone skin changes a weight by 1 across an edge of 1 to 2 cm.
+    for (const char* name : {"dough", "flour_heap"}) {
+        SCOPED_TRACE(name);
+        auto mesh = Load(name);
+        ASSERT_NE(mesh, nullptr);
+        size_t bones = mesh->boneNames.size();
+        auto weightOf = [&](uint32_t v, size_t bone) {
+            float w = 0;
+            for (int k = 0; k < 4; ++k)
+                if (static_cast<size_t>(mesh->boneWeights[v].bone[k]) == bone)
+                    w += mesh->boneWeights[v].weight[k];
+            return w;
+        };
+        float worst = 0;
+        for (const auto& sub : mesh->subMeshes) {
+            for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+                for (int e = 0; e < 3; ++e) {
+                    uint32_t a = sub[t + e], b = sub[t + (e + 1) % 3];
+                    float len = Distance(mesh->positions[a], mesh->positions[b]);
+                    if (len < 1e-4f) continue;
+                    for (size_t bone = 0; bone < bones; ++bone) {
+                        float r = std::fabs(weightOf(a, bone) - weightOf(b, bone)) / len;
+                        worst = std::max(worst, r);
+                    }
+                }
+            }
+        }
+        EXPECT_LT(worst, 45.0f) << "largest weight change per unit of surface";
+        size_t blended = 0;
+        for (const BoneWeight& w : mesh->boneWeights) blended += w.weight[0] < 0.9f;
+        EXPECT_GT(blended, mesh->boneWeights.size() / 2)
+            << "most of the surface follows several bones";
+        // Bones sit inside the body they move.
+        for (size_t b = 0; b < bones; ++b) {
+            Vec3 p = BonePosition(*mesh, b);
+            EXPECT_GE(p.x, mesh->BoundsMin().x);
+            EXPECT_LE(p.x, mesh->BoundsMax().x);
+            EXPECT_GE(p.y, mesh->BoundsMin().y);
+            EXPECT_LE(p.y, mesh->BoundsMax().y);
+        }
+    }
+}
+
+TEST_F(MeshContent, BeatersSpinAboutTheirOwnForwardAxis) {
+    auto beater = Load("mixer_beater");
+    ASSERT_NE(beater, nullptr);
+    Vec3 lo = beater->BoundsMin(), hi = beater->BoundsMax();
+    EXPECT_NEAR(lo.x + hi.x, 0.0f, 2e-3f);
+    EXPECT_NEAR(lo.y + hi.y, 0.0f, 2e-3f);
+    EXPECT_NEAR(lo.z, 0.0f, 1e-3f) << "the socket end is at the origin";
+    EXPECT_GT(hi.z, 0.15f);
+}
+
+TEST_F(MeshContent, ShopItemsDifferAtAGlance) {
+    std::map<std::string, std::set<std::vector<std::string>>> looks;
+    for (const auto& f : ListContent("meshes", ".glb")) {
+        std::string name = Stem(f, ".glb");
+        for (const char* kind : {"knife_", "room_", "stove_door_"}) {
+            if (name.rfind(kind, 0) == 0 &&
+                (std::string(kind) != "stove_door_" || name.find("handle") == std::string::npos)) {
+                auto m = Load(name);
+                if (m) looks[kind].insert(m->materialNames);
+            }
+        }
+    }
+    EXPECT_GE(looks["knife_"].size(), 4u);
+    EXPECT_GE(looks["room_"].size(), 3u);
+    EXPECT_EQ(looks["stove_door_"].size(), looks["room_"].size()) << "one stove finish per room";
+}
