@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiEventSystem.h"
+#include "game/painting/PaintKernels.h"
 
 namespace knead {
 
@@ -97,59 +98,51 @@ inline bool Chord(float centre, float r2, float d2, int lo, int hi, int& from, i
     return from <= to;
 }
 
-// Lerp of `ch` channels toward `target` (0..255 each) by t in 0..1. Both ends lie in 0..255,
-// so the result needs no clamping, only rounding.
-template <int CH>
-inline void LerpFixed(uint8_t* px, const float* target, float t) {
-    for (int c = 0; c < CH; ++c) {
-        float old = px[c];
-        px[c] = static_cast<uint8_t>(old + (target[c] - old) * t + 0.5f);
-    }
-}
-
-template <int CH>
-void StampRows(uint8_t* data, size_t stride, const Square& s, float X, float Y, float r, float power,
-               const float* target) {
+// Row by row over the chords of the brush circle; the kernels do each row's pixels.
+void StampRows(uint8_t* data, int ch, size_t stride, const Square& s, float X, float Y, float r,
+               float power, const float* target) {
     const float r2 = r * r, invR2 = 1.0f / r2;
     for (int j = s.j0; j <= s.j1; ++j) {
         float dy = static_cast<float>(j) - Y;
         float dy2 = dy * dy;
         int from, to;
         if (!Chord(X, r2, dy2, s.i0, s.i1, from, to)) continue;
-        uint8_t* px = data + static_cast<size_t>(j) * stride + static_cast<size_t>(from) * CH;
-        for (int i = from; i <= to; ++i, px += CH) {
-            float dx = static_cast<float>(i) - X;
-            float t = (1.0f - (dx * dx + dy2) * invR2) * power;
-            t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-            LerpFixed<CH>(px, target, t);
-        }
+        uint8_t* px = data + static_cast<size_t>(j) * stride + static_cast<size_t>(from) * ch;
+        paint::StampSpan(px, ch, from, to, paint::RowBrush{X, dy2, invR2, power}, target);
     }
 }
 
-template <int CH>
-void SmearColumns(uint8_t* data, size_t stride, const Square& s, Vec2 T, float r, float power, int dx, int dy,
-                  int w, int h) {
+// The smear is defined column by column (i ascending, then j ascending) with reads seeing
+// earlier writes. Every pixel is written at most once (by its one source), so only the order
+// between a pixel's write and its read as a source matters: the read sees the write exactly
+// when the source's source comes first in that order, i.e. when dx > 0, or dx == 0 and dy > 0.
+// Rows are visited in whichever order keeps that, so a whole row can go at once; with dy == 0
+// the dependency runs along the row and the kernel takes it in small ascending groups.
+void SmearRows(uint8_t* data, int ch, size_t stride, const Square& s, Vec2 T, float r, float power,
+               int dx, int dy, int w, int h) {
+    if (dx == 0 && dy == 0) return;  // every pixel lerps toward itself
     const float r2 = r * r, invR2 = 1.0f / r2;
-    // Column by column, i ascending, and j ascending within a column; reads see earlier writes.
-    for (int i = s.i0; i <= s.i1; ++i) {
-        const int ti = i + dx;
-        if (ti < 0 || ti >= w) continue;
-        float ddx = static_cast<float>(i) - T.x;
-        float ddx2 = ddx * ddx;
-        // Targets inside the texture, and weights above zero.
-        int from = std::max(s.j0, -dy), to = std::min(s.j1, h - 1 - dy);
-        int cf, ct;
-        if (from > to || !Chord(T.y, r2, ddx2, from, to, cf, ct)) continue;
-        const uint8_t* src = data + static_cast<size_t>(cf) * stride + static_cast<size_t>(i) * CH;
-        uint8_t* dst = data + static_cast<size_t>(cf + dy) * stride + static_cast<size_t>(ti) * CH;
-        for (int j = cf; j <= ct; ++j, src += stride, dst += stride) {
-            float ddy = static_cast<float>(j) - T.y;
-            float t = (1.0f - (ddx2 + ddy * ddy) * invR2) * power;
-            t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-            float from4[4];
-            for (int c = 0; c < CH; ++c) from4[c] = src[c];
-            LerpFixed<CH>(dst, from4, t);
-        }
+    // Sources whose targets lie inside the texture.
+    const int i0 = std::max(s.i0, -dx), i1 = std::min(s.i1, w - 1 - dx);
+    const int j0 = std::max(s.j0, -dy), j1 = std::min(s.j1, h - 1 - dy);
+    if (i0 > i1 || j0 > j1) return;
+    const bool readsSeeWrites = dx > 0 || (dx == 0 && dy > 0);
+    // With dy != 0 a row reads itself and writes row j + dy; that row's own reads go before
+    // or after, as above. With dy == 0 rows are independent.
+    const bool ascending = dy == 0 || readsSeeWrites == (dy > 0);
+    // Groups never read a pixel that an earlier member of the same group was to have written.
+    const int step = dy != 0 || dx < 0 ? paint::kSmearBlock : std::min(dx, paint::kSmearBlock);
+    const ptrdiff_t shift = static_cast<ptrdiff_t>(dy) * static_cast<ptrdiff_t>(stride) +
+                            static_cast<ptrdiff_t>(dx) * ch;
+    for (int k = 0; k <= j1 - j0; ++k) {
+        const int j = ascending ? j0 + k : j1 - k;
+        float ddy = static_cast<float>(j) - T.y;
+        float ddy2 = ddy * ddy;
+        int from, to;
+        if (!Chord(T.x, r2, ddy2, i0, i1, from, to)) continue;
+        uint8_t* src = data + static_cast<size_t>(j) * stride + static_cast<size_t>(from) * ch;
+        paint::SmearSpan(src + shift, src, ch, from, to, step,
+                         paint::RowBrush{T.x, ddy2, invR2, power});
     }
 }
 
@@ -165,8 +158,7 @@ void TextureMorphing::InsertPixels(Vec2 UV, float radius, Color CL, float power)
     const int ch = Channels(*Txture);
     const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(ch);
     // Pixels outside the circle lerp by 0 and keep their colour: only the chords are visited.
-    if (ch == 4) StampRows<4>(Txture->Data(), stride, s, X, Y, radius, power, target);
-    else StampRows<3>(Txture->Data(), stride, s, X, Y, radius, power, target);
+    StampRows(Txture->Data(), ch, stride, s, X, Y, radius, power, target);
     Txture->Apply();
 }
 
@@ -182,8 +174,7 @@ void TextureMorphing::Morph(Vec2 T, Vec2 Dir, float power, float radius, float f
     if (!wrote) return;
     const int ch = Channels(*Txture);
     const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(ch);
-    if (ch == 4) SmearColumns<4>(Txture->Data(), stride, s, T, radius, power, dx, dy, w, h);
-    else SmearColumns<3>(Txture->Data(), stride, s, T, radius, power, dx, dy, w, h);
+    SmearRows(Txture->Data(), ch, stride, s, T, radius, power, dx, dy, w, h);
     Txture->Apply();
     SettingMyMaterial();
 }
