@@ -1,7 +1,8 @@
-// The loader scene (the persistent singletons) and the gameplay scene "MAIN".
+// The loader scene (the persistent singletons) and the gameplay scene "MAIN" (the kitchen).
 #include "lib/ContentContext.h"
 #include "lib/ContentStep.h"
 #include "lib/SceneWriter.h"
+#include "scenes/KitchenBuilder.h"
 
 namespace knead::content {
 
@@ -25,6 +26,9 @@ void WriteLoader(ContentContext& ctx) {
 void WriteMain(ContentContext& ctx) {
     SceneWriter scene("MAIN");
     scene.AddObject("Level");
+    // The kitchen in the bowl view under the title interface.
+    KitchenBuilder::Build(scene);
+    KitchenBuilder::AddTitleCanvas(scene);
     scene.Write(ctx, "scenes/MAIN.scene.json");
 }
 
