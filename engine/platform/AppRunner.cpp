@@ -18,6 +18,9 @@
 #include "engine/platform/AppInfo.h"
 #include "engine/platform/Signals.h"
 #include "engine/platform/analytics/AnalyticsSinks.h"
+#include "engine/ui/InputRecorder.h"
+#include "engine/ui/InputReplayer.h"
+#include "engine/ui/UiEventSystem.h"
 
 namespace knead {
 
@@ -82,6 +85,19 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
         if (!world.LoadSceneNow(start)) {
             std::fprintf(stderr, "knead: cannot load the scene \"%s\"\n", start.c_str());
             return 2;
+        }
+        // Recorded input, for headless and windowed runs alike (the front end keeps these).
+        UiEventSystem& ui = world.System<UiEventSystem>();
+        if (!options.replayFile.empty()) {
+            auto replayer = std::make_shared<InputReplayer>();
+            if (!replayer->Load(options.replayFile)) return 2;  // it logged why
+            ui.SetReplayer(replayer);
+        }
+        std::shared_ptr<InputRecorder> recorder;
+        if (!options.recordFile.empty()) {
+            recorder = std::make_shared<InputRecorder>();
+            if (!recorder->Open(options.recordFile)) return 2;
+            ui.SetRecorder(recorder);
         }
         if (!windowed)
             std::printf("knead %s headless: seed %llu, data %s, scene %s\n", AppVersion().c_str(),

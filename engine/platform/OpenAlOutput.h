@@ -1,0 +1,77 @@
+// Plays the audio model's voices through OpenAL Soft: one AL source per sounding voice, one AL
+// buffer per clip, the listener's global volume as the AL listener gain.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/AudioVoice.h"
+
+namespace knead {
+
+class World;
+
+class OpenAlOutput {
+public:
+    OpenAlOutput() = default;
+    ~OpenAlOutput();
+    OpenAlOutput(const OpenAlOutput&) = delete;
+    OpenAlOutput& operator=(const OpenAlOutput&) = delete;
+
+    // Opens the default device. Without one it logs one warning and the run goes on silent
+    // (every later call does nothing); returns whether sound is on.
+    bool Open();
+    bool IsOpen() const { return context_ != nullptr; }
+    const std::string& DeviceName() const { return deviceName_; }
+
+    // Brings the AL sources in line with the world's voices: new voices start at their
+    // playback time, vanished ones stop, volume, pitch, loop and pause follow the model. While
+    // the app is paused everything holds.
+    void Update(const World& world);
+    void Close();
+
+    // AL sources playing now (tests).
+    int PlayingCount() const;
+    int BufferCount() const { return static_cast<int>(buffers_.size()); }
+
+private:
+    struct Playing {
+        unsigned source = 0;
+        bool paused = false;
+        bool seen = false;
+    };
+    struct BufferKey {
+        const void* clip;
+        uint64_t version;
+        int frames, rate, channels;
+        bool operator==(const BufferKey& o) const {
+            return clip == o.clip && version == o.version && frames == o.frames && rate == o.rate &&
+                   channels == o.channels;
+        }
+    };
+    struct BufferKeyHash {
+        size_t operator()(const BufferKey& k) const {
+            return std::hash<const void*>()(k.clip) ^ (std::hash<uint64_t>()(k.version) << 1) ^
+                   static_cast<size_t>(k.frames);
+        }
+    };
+
+    unsigned Buffer(const AudioVoice& voice);
+    unsigned TakeSource();
+    void Apply(unsigned source, const AudioVoice& voice, bool fresh);
+    void Release(Playing& p);
+
+    void* device_ = nullptr;
+    void* context_ = nullptr;
+    std::string deviceName_;
+    std::vector<AudioVoice> voices_;
+    std::unordered_map<uint64_t, Playing> playing_;
+    std::unordered_map<BufferKey, unsigned, BufferKeyHash> buffers_;
+    std::vector<unsigned> freeSources_;
+    bool appPaused_ = false;
+    bool warned_ = false;
+};
+
+}  // namespace knead

@@ -1,0 +1,74 @@
+// One TrueType face (stb_truetype) with its glyphs rasterised on demand into a one-channel
+// atlas texture, at the pixel sizes the UI asks for.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace knead {
+
+struct GlGlyph {
+    float advance = 0;           // pixels to the next pen position
+    float x0 = 0, y0 = 0;        // bitmap box relative to the pen on the baseline, y up
+    float x1 = 0, y1 = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates (v0 at the top edge y1)
+    bool visible = false;        // false for spaces and glyphs that did not fit
+};
+
+class GlFont {
+public:
+    GlFont();
+    ~GlFont();
+    GlFont(const GlFont&) = delete;
+    GlFont& operator=(const GlFont&) = delete;
+
+    // Reads the font file; false with a message when it is missing or not a font.
+    bool Load(const std::string& path, std::string& error);
+    bool IsLoaded() const { return !data_.empty(); }
+
+    // Metrics for an em size in pixels.
+    float Ascent(float pixelSize) const;
+    float Descent(float pixelSize) const;  // negative: below the baseline
+    float LineHeight(float pixelSize) const;
+    float Kerning(uint32_t a, uint32_t b, float pixelSize) const;
+
+    // Whether the face has its own glyph for a code point (not the missing-glyph box).
+    bool HasGlyph(uint32_t codePoint) const;
+
+    // The glyph at a whole pixel size, rasterised into the atlas on first use.
+    const GlGlyph& Glyph(uint32_t codePoint, int pixelSize);
+
+    // Uploads new glyphs; call before drawing with Texture().
+    void Flush();
+    GLuint Texture() const { return texture_; }
+    // A full atlas is wiped at the start of the next frame so it fills again with what is
+    // on screen now.
+    void BeginFrame();
+
+    static int AtlasSize() { return kAtlasSize; }
+
+private:
+    static constexpr int kAtlasSize = 2048;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<unsigned char> data_;
+    std::vector<unsigned char> atlas_;
+    std::unordered_map<uint64_t, GlGlyph> glyphs_;
+    GLuint texture_ = 0;
+    int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+    int dirtyMinY_ = kAtlasSize, dirtyMaxY_ = 0;
+    bool full_ = false;
+    bool textureMade_ = false;
+};
+
+// Decodes one code point from UTF-8 at `pos`, advancing it; a malformed sequence gives U+FFFD
+// and skips one byte.
+uint32_t NextCodePoint(std::string_view text, size_t& pos);
+
+}  // namespace knead

@@ -1,0 +1,55 @@
+// GL textures for the render model's Texture assets: made on first use and re-uploaded only
+// when the texture's upload version changed since the last upload (Texture::Apply()).
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace knead {
+
+class Texture;
+
+class GlTextureCache {
+public:
+    GlTextureCache() = default;
+    ~GlTextureCache();
+    GlTextureCache(const GlTextureCache&) = delete;
+    GlTextureCache& operator=(const GlTextureCache&) = delete;
+
+    // Colour pictures are sampled as sRGB (the shader works in linear light); data pictures
+    // such as normal maps are sampled as stored. Null gives 0.
+    GLuint Get(const std::shared_ptr<Texture>& texture, bool srgb);
+    // Uploads done so far (tests and the benchmark check that unchanged textures stay put).
+    int64_t UploadCount() const { return uploads_; }
+    // Forgets textures whose asset is gone.
+    void Collect();
+    void Clear();
+
+private:
+    struct Entry {
+        std::weak_ptr<Texture> source;
+        GLuint id = 0;
+        uint64_t version = 0;
+        int width = 0, height = 0;
+        int format = -1;
+    };
+    struct Key {
+        const Texture* texture;
+        bool srgb;
+        bool operator==(const Key& o) const { return texture == o.texture && srgb == o.srgb; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.texture) ^ (k.srgb ? 0x9e3779b9u : 0u);
+        }
+    };
+    void Upload(Entry& e, const Texture& t, bool srgb);
+
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    int64_t uploads_ = 0;
+};
+
+}  // namespace knead
