@@ -138,7 +138,9 @@ TEST_P(SceneRenderTest, MaterialPropertiesReachThePixels) {
         Rgb want = c.unlit ? ToRgb(c.expectedAlbedo) : ExpectedLit(c.expectedAlbedo, {0, 0, -1}, *light);
         // The dough shader's crust mixes its own picture in; without one it is exact.
         EXPECT_TRUE(IsNear(got, want, 6));
-        if (c.blockColor.a > 0) EXPECT_EQ(m->MainColor(), c.color) << "the block must not change the material";
+        if (c.blockColor.a > 0) {
+            EXPECT_EQ(m->MainColor(), c.color) << "the block must not change the material";
+        }
     }
 }
 
