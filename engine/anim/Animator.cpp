@@ -684,22 +684,6 @@ int Animator::ParameterId(std::string_view name) const {
     return active_ ? active_->ParameterIndex(name) : -1;
 }
 
-namespace {
-const char* TypeText(ParameterType t) {
-    switch (t) {
-        case ParameterType::Float:
-            return "float";
-        case ParameterType::Int:
-            return "int";
-        case ParameterType::Bool:
-            return "bool";
-        case ParameterType::Trigger:
-            return "trigger";
-    }
-    return "?";
-}
-}  // namespace
-
 Animator::ParamValue* Animator::Param(std::string_view name, ParameterType type) const {
     const_cast<Animator*>(this)->EnsureSetup();
     const int id = active_ ? active_->ParameterIndex(name) : -1;
@@ -719,8 +703,8 @@ Animator::ParamValue* Animator::Param(int id, ParameterType type) const {
     }
     const AnimatorParameter& p = active_->parameters[static_cast<size_t>(id)];
     if (p.type != type) {
-        Warn(Describe() + ": parameter \"" + p.name + "\" is a " + TypeText(p.type) + ", not a " +
-             TypeText(type));
+        Warn(Describe() + ": parameter \"" + p.name + "\" is a " + ParameterTypeName(p.type) + ", not a " +
+             ParameterTypeName(type));
         return nullptr;
     }
     return &params_[static_cast<size_t>(id)];

@@ -10,19 +10,6 @@ namespace {
 using R = AnimJsonReader;
 constexpr const char* kAnyStateName = "Any State";
 
-const char* TypeName(ParameterType t) {
-    switch (t) {
-        case ParameterType::Float:
-            return "float";
-        case ParameterType::Int:
-            return "int";
-        case ParameterType::Bool:
-            return "bool";
-        case ParameterType::Trigger:
-            return "trigger";
-    }
-    return "?";
-}
 
 AnimatorParameter ReadParameter(const Json& j, const std::string& where) {
     R::RequireObject(j, where);
@@ -67,7 +54,7 @@ TransitionCondition ReadCondition(const Json& j, const AnimatorController& c,
         comparator = k;
     }
     const std::string cw = comparator ? R::Key(where, comparator) : where;
-    const std::string typeText = std::string(TypeName(type)) + " parameter \"" + name + "\"";
+    const std::string typeText = std::string(ParameterTypeName(type)) + " parameter \"" + name + "\"";
     switch (type) {
         case ParameterType::Trigger:
             if (comparator) R::Fail(cw, "a trigger condition takes no comparison");
@@ -287,6 +274,20 @@ std::shared_ptr<AnimatorController> AssetTraits<AnimatorController>::Load(
     auto controller = AnimatorController::FromJson(doc, path, &error);
     if (!controller) Log::Error("Animator controller " + path + ": " + error);
     return controller;
+}
+
+const char* ParameterTypeName(ParameterType t) {
+    switch (t) {
+        case ParameterType::Float:
+            return "float";
+        case ParameterType::Int:
+            return "int";
+        case ParameterType::Bool:
+            return "bool";
+        case ParameterType::Trigger:
+            return "trigger";
+    }
+    return "?";
 }
 
 }  // namespace knead

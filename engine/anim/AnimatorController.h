@@ -15,6 +15,8 @@
 namespace knead {
 
 enum class ParameterType : uint8_t { Float, Int, Bool, Trigger };
+// "float", "int", "bool" or "trigger", as controller files and messages spell them.
+const char* ParameterTypeName(ParameterType t);
 
 struct AnimatorParameter {
     std::string name;
