@@ -2,6 +2,7 @@
 // three launches.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,4 +101,32 @@ TEST_F(HeadlessRun, BadFlagsEndWithExitCodeTwo) {
     EXPECT_EQ(RunKnead("--frames banana", &out), 2);
     EXPECT_EQ(RunKnead("--version", &out), 0);
     EXPECT_NE(out.find("0."), std::string::npos);
+}
+
+TEST_F(HeadlessRun, TerminationSignalEndsTheRunThroughTheQuitPath) {
+    std::string cmd = std::string(KNEAD_TEST_BIN_DIR) + "/knead --headless --seconds 100000 --data-dir " +
+                      dir.string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    std::filesystem::create_directories(dir);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Wait until the gameplay scene is up, then ask the game to stop.
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        usleep(50 * 1000);
+        up = Slurp(dir / "out.txt").find("scene MAIN") != std::string::npos;
+    }
+    ASSERT_TRUE(up) << Slurp(dir / "out.txt");
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed instead of quitting";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string out = Slurp(dir / "out.txt");
+    EXPECT_NE(out.find("ending in scene MAIN"), std::string::npos) << out;
+    Json prefs = Json::parse(Slurp(dir / "prefs.json"));
+    EXPECT_TRUE(prefs.contains("PlayerData"));
 }
