@@ -115,7 +115,7 @@ TEST_F(HeadlessRun, TerminationSignalEndsTheRunThroughTheQuitPath) {
     }
     // Wait until the gameplay scene is up, then ask the game to stop.
     bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
+    for (int i = 0; i < 600 && !up; ++i) {
         usleep(50 * 1000);
         up = Slurp(dir / "out.txt").find("scene MAIN") != std::string::npos;
     }

@@ -18,6 +18,25 @@ std::atomic<bool> g_counting{false};
 std::atomic<int> g_allocations{0};
 }  // namespace
 
+// The no-throw forms (std::stable_sort's buffer uses them) must pair with the ones above.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new[](n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { ::operator delete[](p); }
+
+
 // Out of line, so tools that swap the allocator (valgrind) see every new and delete.
 __attribute__((noinline)) void* operator new(std::size_t n) {
     if (g_counting.load(std::memory_order_relaxed))
