@@ -1,7 +1,7 @@
 // The animation step allocates nothing once warm: curves on every kind of target, events,
 // bindings, transitions, and parameters set by name between steps.
 #include "AnimTestSupport.h"
-#include "CountingAllocator.h"
+#include "support/AllocationCounter.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMesh.h"
 

@@ -8,45 +8,7 @@
 
 #include "PhysicsTestKit.h"
 #include "engine/render/Mesh.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc and free pair up here
-#endif
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-// The no-throw forms (std::stable_sort's buffer uses them) must pair with the ones above.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return ::operator new(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return ::operator new[](n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { ::operator delete[](p); }
-
+#include "support/AllocationCounter.h"
 
 using namespace knead;
 using namespace knead::test;
@@ -106,11 +68,11 @@ TEST(PhysicsNoAllocation, StepsAndQueriesOnceWarm) {
     };
     // Warm: a whole sweep, so every pair the trigger can form has been formed once.
     for (int i = 0; i < 400; ++i) frame();
-    long before = g_allocations.load();
+    long before = knead::test::AllocationCount();
     uint64_t libraryBefore = PhysicsWorld::LibraryAllocationCount();
     int contactsBefore = sweeper->contacts;
     for (int i = 0; i < 300; ++i) frame();
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(knead::test::AllocationCount() - before, 0);
     EXPECT_EQ(PhysicsWorld::LibraryAllocationCount() - libraryBefore, 0u);
     EXPECT_GT(sweeper->contacts - contactsBefore, 100);
     EXPECT_TRUE(physics.Raycast(Down({-9, 3, 1}), 10, kAllLayers, hit));

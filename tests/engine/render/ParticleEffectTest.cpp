@@ -8,56 +8,10 @@
 #include "RenderFixtures.h"
 #include "engine/core/World.h"
 #include "engine/render/ParticleEffect.h"
+#include "support/AllocationCounter.h"
 
 using namespace knead;
 using namespace knead::rendertest;
-
-// Counts heap allocations while switched on, to show the particle step allocates nothing.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
-}  // namespace
-
-// The no-throw forms (std::stable_sort's buffer uses them) must pair with the ones above.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return ::operator new(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return ::operator new[](n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { ::operator delete[](p); }
-
-
-// Out of line, so tools that swap the allocator (valgrind) see every new and delete.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replacement new takes its memory from malloc, so its deletes give it back with free.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -287,10 +241,8 @@ TEST(ParticleEffect, SimulatingAllocatesNothingOnceRunning) {
     fx->bursts = {{0.0f, 20}};
     fx->duration = 0.3f;
     RunSeconds(w, 1.0f);  // warm up: the pool exists, particles die and are replaced
-    g_allocations = 0;
-    g_counting = true;
+    const long before = knead::test::AllocationCount();
     for (int i = 0; i < 120; ++i) fx->Simulate(1.0f / 60.0f);
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(knead::test::AllocationCount() - before, 0);
     EXPECT_GT(fx->ParticleCount(), 50);
 }
