@@ -1,37 +1,18 @@
 // The shared game-analytics client.
 #include "engine/platform/analytics/GameAnalyticsClient.h"
 
-#include <mutex>
-
 #include "engine/platform/analytics/DefaultGameAnalytics.h"
+#include "engine/platform/analytics/SharedClientSlot.h"
 
 namespace knead {
 
-namespace {
-std::mutex& InstanceMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<GameAnalyticsClient>& InstanceSlot() {
-    static std::shared_ptr<GameAnalyticsClient> slot;
-    return slot;
-}
-}  // namespace
+using GameSlot = SharedClientSlot<GameAnalyticsClient, DefaultGameAnalytics>;
 
-std::shared_ptr<GameAnalyticsClient> GameAnalyticsClient::Instance() {
-    std::lock_guard<std::mutex> lock(InstanceMutex());
-    auto& slot = InstanceSlot();
-    if (!slot) slot = std::make_shared<DefaultGameAnalytics>();
-    return slot;
-}
+std::shared_ptr<GameAnalyticsClient> GameAnalyticsClient::Instance() { return GameSlot::Get(); }
 
 std::shared_ptr<GameAnalyticsClient> GameAnalyticsClient::SetInstance(
     std::shared_ptr<GameAnalyticsClient> client) {
-    std::lock_guard<std::mutex> lock(InstanceMutex());
-    auto& slot = InstanceSlot();
-    auto previous = std::move(slot);
-    slot = std::move(client);
-    return previous;
+    return GameSlot::Set(std::move(client));
 }
 
 }  // namespace knead
