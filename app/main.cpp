@@ -1,8 +1,8 @@
 // knead: the game's entry point. Parses the command line and runs the game.
 #include <cstdio>
 
-#include "engine/platform/AppRunner.h"
-#include "engine/platform/CommandLine.h"
+#include "engine/app/AppRunner.h"
+#include "engine/app/CommandLine.h"
 
 int main(int argc, char** argv) {
     knead::Options options;

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/platform/analytics/DefaultProductAnalytics.h"
+#include "engine/base/Log.h"
+#include "engine/services/analytics/DefaultProductAnalytics.h"
 
 namespace knead {
 namespace {

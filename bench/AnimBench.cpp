@@ -7,7 +7,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorSystem.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/render/SkinnedMesh.h"
 #include "support/AllocCounter.h"
 

@@ -1,7 +1,7 @@
 // Frame-loop overhead with many idle components, and resuming many routines.
 #include <benchmark/benchmark.h>
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "support/AllocCounter.h"
 
 using namespace knead;

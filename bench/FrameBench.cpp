@@ -12,14 +12,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/core/Asset.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
-#include "engine/core/World.h"
-#include "engine/platform/AppRunner.h"
-#include "engine/platform/Screenshot.h"
-#include "engine/platform/SdlFrontEnd.h"
-#include "engine/platform/gl/GlRenderer.h"
+#include "engine/assets/Asset.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "engine/app/AppRunner.h"
+#include "engine/backends/gl/Screenshot.h"
+#include "engine/backends/sdl/SdlFrontEnd.h"
+#include "engine/backends/gl/GlRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"

@@ -5,7 +5,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "game/services/SoundsManager.h"
 #include "support/AllocCounter.h"
 

@@ -32,7 +32,7 @@ trap 'rm -rf "$tmp"' EXIT
 version="$(sed -n 's/^project([A-Za-z]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt | head -n1)"
 mkdir -p "$tmp/generated/knead"
 sed -e "s|@PROJECT_VERSION@|${version}|" -e "s|@CMAKE_SOURCE_DIR@|${here}|" -e 's|@[A-Z_]*@||' \
-    engine/platform/BuildConfig.h.in >"$tmp/generated/knead/BuildConfig.h"
+    engine/app/BuildConfig.h.in >"$tmp/generated/knead/BuildConfig.h"
 
 # Library headers are linked one by one into a folder of our own: adding /usr/include (or its
 # multiarch folder) would put glibc's headers in front of Emscripten's.

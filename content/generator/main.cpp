@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "lib/ContentContext.h"
 #include "lib/ContentStep.h"
 

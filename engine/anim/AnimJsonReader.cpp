@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/Fields.h"
+#include "engine/scene/Fields.h"
 
 namespace knead {
 

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "engine/core/Json.h"
-#include "engine/core/Math.h"
+#include "engine/base/Json.h"
+#include "engine/base/Math.h"
 
 namespace knead {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/anim/AnimJsonReader.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace knead {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/anim/AnimationCurve.h"
-#include "engine/core/Asset.h"
-#include "engine/core/Fields.h"
-#include "engine/core/Json.h"
+#include "engine/assets/Asset.h"
+#include "engine/scene/Fields.h"
+#include "engine/base/Json.h"
 
 namespace knead {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "engine/anim/AnimatorSystem.h"
-#include "engine/core/Log.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/TypeRegistry.h"
-#include "engine/core/World.h"
+#include "engine/base/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/World.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMesh.h"
 

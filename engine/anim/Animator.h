@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
-#include "engine/core/Component.h"
+#include "engine/scene/Component.h"
 
 namespace knead {
 

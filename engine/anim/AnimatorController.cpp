@@ -2,7 +2,7 @@
 #include "engine/anim/AnimatorController.h"
 
 #include "engine/anim/AnimJsonReader.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace knead {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
-#include "engine/core/Asset.h"
-#include "engine/core/Json.h"
-#include "engine/core/Math.h"
+#include "engine/assets/Asset.h"
+#include "engine/base/Json.h"
+#include "engine/base/Math.h"
 
 namespace knead {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/core/EngineSystem.h"
+#include "engine/scene/EngineSystem.h"
 
 namespace knead {
 

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "engine/audio/WavReader.h"
-#include "engine/core/Log.h"
-#include "engine/core/Math.h"
+#include "engine/base/Log.h"
+#include "engine/base/Math.h"
 
 namespace knead {
 

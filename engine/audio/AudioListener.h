@@ -1,7 +1,7 @@
 // The ears of the scene (usually on the main camera) and the global output volume.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/scene/Component.h"
 
 namespace knead {
 

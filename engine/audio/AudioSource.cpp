@@ -6,9 +6,9 @@
 #include <cstddef>
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/TypeRegistry.h"
-#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/World.h"
 
 namespace knead {
 

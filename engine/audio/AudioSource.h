@@ -8,7 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioVoice.h"
-#include "engine/core/Component.h"
+#include "engine/scene/Component.h"
 
 namespace knead {
 

@@ -5,7 +5,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 
 namespace knead {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioVoice.h"
-#include "engine/core/EngineSystem.h"
+#include "engine/scene/EngineSystem.h"
 
 namespace knead {
 

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace knead {
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/AtomicFile.h"
 
 namespace knead {

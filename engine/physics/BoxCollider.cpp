@@ -1,7 +1,7 @@
 // A box collider.
 #include "engine/physics/BoxCollider.h"
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace knead {
 

@@ -1,7 +1,7 @@
 // A capsule collider.
 #include "engine/physics/CapsuleCollider.h"
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace knead {
 

@@ -1,8 +1,8 @@
 // The base of every collider: joins and leaves the physics world with its enabled state.
 #include "engine/physics/Collider.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Math.h"
 
 namespace knead {
 

@@ -1,8 +1,8 @@
 // A triangle-mesh collider.
 #include "engine/physics/MeshCollider.h"
 
-#include "engine/core/TypeRegistry.h"
-#include "engine/render/Mesh.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/assets/Mesh.h"
 
 namespace knead {
 

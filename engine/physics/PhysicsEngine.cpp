@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/Log.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
+#include "engine/base/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/physics/ShapeFactory.h"
 
 namespace knead {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Object.h"
+#include "engine/scene/Object.h"
 #include "engine/physics/PhysicsProxies.h"
 #include "engine/physics/PhysicsWorld.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 

@@ -1,7 +1,7 @@
 // The physics engine system of a world; the work is PhysicsEngine's.
 #include "engine/physics/PhysicsWorld.h"
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/physics/PhysicsEngine.h"
 
 namespace knead {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/EngineSystem.h"
-#include "engine/core/Math.h"
+#include "engine/scene/EngineSystem.h"
+#include "engine/base/Math.h"
 
 namespace knead {
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
-#include "engine/core/TypeRegistry.h"
-#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/World.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "engine/physics/PhysicsWorld.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Transform.h"
-#include "engine/render/Mesh.h"
+#include "engine/scene/Transform.h"
+#include "engine/assets/Mesh.h"
 
 namespace knead {
 namespace physics_detail {

@@ -1,7 +1,7 @@
 // A sphere collider.
 #include "engine/physics/SphereCollider.h"
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace knead {
 

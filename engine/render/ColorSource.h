@@ -2,8 +2,8 @@
 // gradient over the effect's cycle, or a random mix of two gradients.
 #pragma once
 
-#include "engine/core/Fields.h"
-#include "engine/core/Math.h"
+#include "engine/scene/Fields.h"
+#include "engine/base/Math.h"
 #include "engine/render/Gradient.h"
 
 namespace knead {

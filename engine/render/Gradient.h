@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/core/Fields.h"
-#include "engine/core/Math.h"
+#include "engine/scene/Fields.h"
+#include "engine/base/Math.h"
 
 namespace knead {
 

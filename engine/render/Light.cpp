@@ -1,9 +1,9 @@
 // Light registration and fields.
 #include "engine/render/Light.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/TypeRegistry.h"
-#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/World.h"
 #include "engine/render/RenderWorld.h"
 
 namespace knead {

@@ -2,8 +2,8 @@
 // ground ambient colours.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Math.h"
 
 namespace knead {
 

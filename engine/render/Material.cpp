@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/core/Fields.h"
-#include "engine/core/Log.h"
-#include "engine/render/Texture.h"
+#include "engine/scene/Fields.h"
+#include "engine/base/Log.h"
+#include "engine/assets/Texture.h"
 
 namespace knead {
 

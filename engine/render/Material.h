@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Asset.h"
-#include "engine/core/Math.h"
+#include "engine/assets/Asset.h"
+#include "engine/base/Math.h"
 #include "engine/render/PropertyTable.h"
 
 namespace knead {

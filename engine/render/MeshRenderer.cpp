@@ -1,7 +1,7 @@
 // The static-mesh renderer's fields.
 #include "engine/render/MeshRenderer.h"
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace knead {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/TypeRegistry.h"
-#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderWorld.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Random.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
 #include "engine/render/ColorSource.h"
 
 namespace knead {

@@ -1,7 +1,7 @@
 // Property-block lookups.
 #include "engine/render/PropertyBlock.h"
 
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 
 namespace knead {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -13,7 +13,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMesh.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 
 namespace knead {
 

@@ -1,7 +1,7 @@
 // The particle step and the main camera.
 #include "engine/render/RenderWorld.h"
 
-#include "engine/core/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/core/EngineSystem.h"
+#include "engine/scene/EngineSystem.h"
 
 namespace knead {
 

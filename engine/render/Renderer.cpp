@@ -1,8 +1,8 @@
 // Material slots, per-renderer copies and property blocks.
 #include "engine/render/Renderer.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/render/RenderWorld.h"
 
 namespace knead {

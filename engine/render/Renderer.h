@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Component.h"
+#include "engine/scene/Component.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 #include "engine/render/PropertyBlock.h"
 
 namespace knead {

@@ -1,7 +1,7 @@
 // Blend-shape weights and CPU skinning.
 #include "engine/render/SkinnedMesh.h"
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace knead {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Transform.h"
 #include "engine/render/Renderer.h"
 
 namespace knead {

@@ -4,9 +4,9 @@
 #include <exception>
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Time.h"
 
 namespace knead {
 

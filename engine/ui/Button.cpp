@@ -1,8 +1,8 @@
 // Button clicks and state tints.
 #include "engine/ui/Button.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
 
 namespace knead {

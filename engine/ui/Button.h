@@ -2,7 +2,7 @@
 // on its graphic while pressed or disabled.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/IPointerClickHandler.h"
 #include "engine/ui/IPointerPressHandler.h"
 #include "engine/ui/UiEvent.h"

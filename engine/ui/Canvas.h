@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Math.h"
 #include "engine/ui/UiRect.h"
 
 namespace knead {

@@ -1,7 +1,7 @@
 // Graphic basics: colour fields and the rect used for hit testing.
 #include "engine/ui/Graphic.h"
 
-#include "engine/core/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 

@@ -2,8 +2,8 @@
 // pointer can hit it.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Math.h"
 #include "engine/ui/UiRect.h"
 
 namespace knead {

@@ -1,7 +1,7 @@
 // Image fields and the shown part of a filled image.
 #include "engine/ui/Image.h"
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/scene/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 namespace knead {

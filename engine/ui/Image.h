@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 #include "engine/ui/Graphic.h"
 
 namespace knead {

@@ -2,7 +2,7 @@
 // (pixels, origin bottom left, y up) and what happened.
 #pragma once
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace knead {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
+#include "engine/base/Math.h"
+#include "engine/scene/Object.h"
 
 namespace knead {
 

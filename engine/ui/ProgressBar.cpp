@@ -1,8 +1,8 @@
 // Progress bar value and the parts that show it.
 #include "engine/ui/ProgressBar.h"
 
-#include "engine/core/Math.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/base/Math.h"
+#include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 

@@ -2,7 +2,7 @@
 // rect, and/or a handle placed along the bar.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/scene/Component.h"
 
 namespace knead {
 

@@ -2,8 +2,8 @@
 // pivot, anchored position and size, and the resulting rect on the screen in pixels.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Math.h"
 #include "engine/ui/UiRect.h"
 
 namespace knead {

@@ -1,7 +1,7 @@
 // The size of the screen (or window) in pixels, as the platform reports it.
 #pragma once
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace knead {
 

@@ -1,8 +1,8 @@
 // Slider input: the pointer's position along the slider's rect sets the value.
 #include "engine/ui/Slider.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 namespace knead {

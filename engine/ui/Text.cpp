@@ -1,7 +1,7 @@
 // Text label fields and the font-free width estimate.
 #include "engine/ui/Text.h"
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace knead {
 

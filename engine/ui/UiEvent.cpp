@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/core/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 
 namespace knead {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Fields.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Fields.h"
 
 namespace knead {
 

@@ -1,15 +1,15 @@
 // Pointer dispatch: hit test, press and release, the drag threshold, clicks.
 #include "engine/ui/UiEventSystem.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/IPointerClickHandler.h"
 #include "engine/ui/IPointerPressHandler.h"
-#include "engine/ui/InputRecorder.h"
-#include "engine/ui/InputReplayer.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputReplayer.h"
 
 namespace knead {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/EngineSystem.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/EngineSystem.h"
 #include "engine/ui/PointerEvent.h"
 #include "engine/ui/PointerEventData.h"
 

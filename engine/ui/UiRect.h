@@ -1,7 +1,7 @@
 // An axis-aligned rectangle: the minimum corner and the size.
 #pragma once
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace knead {
 

@@ -1,9 +1,9 @@
 // GameManager: loads the save record at creation and writes it on pause, resume and quit.
 #include "game/core/GameManager.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/TypeRegistry.h"
-#include "engine/platform/AppInfo.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/app/AppInfo.h"
 
 namespace knead {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/core/Object.h"
+#include "engine/scene/Object.h"
 #include "game/core/PlayerData.h"
 #include "game/core/SingletonParent.h"
 #include "game/recipes/Order.h"

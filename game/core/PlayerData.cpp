@@ -1,8 +1,8 @@
 // Loading, saving and resetting the save record.
 #include "game/core/PlayerData.h"
 
-#include "engine/core/JsonRecord.h"
-#include "engine/core/Log.h"
+#include "engine/scene/JsonRecord.h"
+#include "engine/base/Log.h"
 #include "engine/io/PrefStore.h"
 
 namespace knead {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Fields.h"
+#include "engine/scene/Fields.h"
 #include "game/core/PurchasedData.h"
 
 namespace knead {

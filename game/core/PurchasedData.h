@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Fields.h"
+#include "engine/scene/Fields.h"
 
 namespace knead {
 

@@ -1,12 +1,12 @@
 // The launch (analytics start-up, version check, run counter) and the scene flow.
 #include "game/core/ScenesLoader.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/TypeRegistry.h"
-#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/World.h"
 #include "engine/io/PrefStore.h"
-#include "engine/platform/AppInfo.h"
-#include "engine/platform/analytics/GameAnalyticsClient.h"
+#include "engine/app/AppInfo.h"
+#include "engine/services/analytics/GameAnalyticsClient.h"
 #include "game/core/GameManager.h"
 #include "game/services/AmplitudeHelper.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/Object.h"
+#include "engine/scene/Object.h"
 #include "engine/routine/Routine.h"
 #include "game/core/SingletonParent.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Log.h"
 
 namespace knead {
 

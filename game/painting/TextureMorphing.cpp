@@ -4,10 +4,10 @@
 #include <cfenv>
 #include <cmath>
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/Time.h"
-#include "engine/core/TypeRegistry.h"
-#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"

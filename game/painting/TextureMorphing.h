@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Math.h"
+#include "engine/scene/Object.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 
 namespace knead {
 

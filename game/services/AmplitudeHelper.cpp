@@ -1,12 +1,12 @@
 // AmplitudeHelper: client start-up, session events and the named product-analytics events.
 #include "game/services/AmplitudeHelper.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
 #include "engine/io/PrefStore.h"
-#include "engine/platform/AppInfo.h"
-#include "engine/platform/Settings.h"
-#include "engine/platform/analytics/AnalyticsSinks.h"
+#include "engine/app/AppInfo.h"
+#include "engine/app/Settings.h"
+#include "engine/services/analytics/AnalyticsSinks.h"
 
 namespace knead {
 

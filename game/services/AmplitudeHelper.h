@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/platform/analytics/ProductAnalyticsClient.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+#include "engine/services/analytics/ProductAnalyticsClient.h"
 
 namespace knead {
 

@@ -1,9 +1,9 @@
 // The audio manager's sound switch, pool, music playlist routine and fade-out.
 #include "game/services/AudioManager.h"
 
-#include "engine/core/Random.h"
-#include "engine/core/Time.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/TypeRegistry.h"
 #include "game/core/GameManager.h"
 
 namespace knead {

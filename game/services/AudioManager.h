@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/core/SceneObject.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/routine/Routine.h"
 #include "game/services/Game_Sounds.h"
 #include "game/services/UI_Sounds.h"

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Fields.h"
-#include "engine/core/Object.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/Object.h"
 
 namespace knead {
 

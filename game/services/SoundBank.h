@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Fields.h"
+#include "engine/scene/Fields.h"
 #include "game/services/SoundClip.h"
 
 namespace knead {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Fields.h"
+#include "engine/scene/Fields.h"
 
 namespace knead {
 

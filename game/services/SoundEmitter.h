@@ -6,8 +6,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Object.h"
-#include "engine/core/SceneObject.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/SceneObject.h"
 
 namespace knead {
 

@@ -4,9 +4,9 @@
 #include <cctype>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Random.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/base/Random.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace knead {
 

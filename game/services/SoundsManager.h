@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
-#include "engine/core/World.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Math.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/World.h"
 #include "game/services/SoundBank.h"
 #include "game/services/SoundClip.h"
 #include "game/services/SoundEmitter.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/TypeRegistry.h"
-#include "engine/platform/JavaBridge.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/app/JavaBridge.h"
 #include "game/core/GameManager.h"
 #include "game/services/VibrationTool.h"
 

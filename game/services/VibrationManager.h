@@ -2,7 +2,7 @@
 // vibration switch is on.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/scene/Component.h"
 
 namespace knead {
 

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <string>
 
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/app/Platform.h"
 
 namespace knead {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/platform/JavaBridge.h"
+#include "engine/app/JavaBridge.h"
 
 namespace knead {
 

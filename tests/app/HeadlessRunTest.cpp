@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Json.h"
+#include "engine/base/Json.h"
 
 using knead::Json;
 

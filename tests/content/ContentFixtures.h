@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Asset.h"
+#include "engine/assets/Asset.h"
 
 namespace knead::contenttest {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "ContentFixtures.h"
-#include "engine/core/Json.h"
+#include "engine/base/Json.h"
 
 using namespace knead::contenttest;
 

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "ContentFixtures.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 
 using namespace knead;
 using namespace knead::contenttest;

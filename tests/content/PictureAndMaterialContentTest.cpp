@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "ContentFixtures.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Material.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 
 using namespace knead;
 using namespace knead::contenttest;

@@ -6,7 +6,7 @@
 
 #include "ContentFixtures.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 using namespace knead;
 using namespace knead::contenttest;

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Json.h"
+#include "engine/base/Json.h"
 
 namespace knead::content {
 

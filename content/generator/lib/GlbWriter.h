@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "lib/MeshBuilder.h"
 
 namespace knead::content {

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/core/Json.h"
-#include "engine/core/Math.h"
+#include "engine/base/Json.h"
+#include "engine/base/Math.h"
 
 namespace knead::content {
 

@@ -1,7 +1,7 @@
 // A material asset and the library of every material generated.
 #include "lib/MaterialAsset.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "lib/ContentContext.h"
 #include "lib/JsonUtil.h"
 

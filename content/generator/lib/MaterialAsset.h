@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Json.h"
-#include "engine/core/Math.h"
+#include "engine/base/Json.h"
+#include "engine/base/Math.h"
 
 namespace knead::content {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "lib/ContentContext.h"
 #include "lib/GlbWriter.h"
 #include "lib/MaterialAsset.h"

@@ -1,7 +1,7 @@
 // Smooth tileable value noise.
 #include "lib/NoiseField.h"
 
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 
 namespace knead::content {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Json.h"
-#include "engine/core/Math.h"
+#include "engine/base/Json.h"
+#include "engine/base/Math.h"
 
 namespace knead::content {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "lib/MeshBuilder.h"
 
 namespace knead::content::shapes {

@@ -1,8 +1,8 @@
-// The loader scene (the persistent singletons) and the gameplay scene "MAIN" (the kitchen).
+// The loader scene (the persistent singletons) and the gameplay scene "MAIN" (scenes/main/).
 #include "lib/ContentContext.h"
 #include "lib/ContentStep.h"
 #include "lib/SceneWriter.h"
-#include "scenes/KitchenBuilder.h"
+#include "scenes/main/MainScene.h"
 
 namespace knead::content {
 
@@ -23,18 +23,9 @@ void WriteLoader(ContentContext& ctx) {
     scene.Write(ctx, "scenes/Loader.scene.json");
 }
 
-void WriteMain(ContentContext& ctx) {
-    SceneWriter scene("MAIN");
-    scene.AddObject("Level");
-    // The kitchen in the bowl view under the title interface.
-    KitchenBuilder::Build(scene);
-    KitchenBuilder::AddTitleCanvas(scene);
-    scene.Write(ctx, "scenes/MAIN.scene.json");
-}
-
 void WriteGameScenes(ContentContext& ctx) {
     WriteLoader(ctx);
-    WriteMain(ctx);
+    WriteMainScene(ctx);
 }
 
 }  // namespace

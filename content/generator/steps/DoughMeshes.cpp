@@ -2,7 +2,7 @@
 // the water mass with its lumps, loose lumps, the shape outlines and the mixing surface.
 #include <cmath>
 
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 #include "lib/ContentContext.h"
 #include "lib/ContentStep.h"
 #include "lib/MeshRegistry.h"

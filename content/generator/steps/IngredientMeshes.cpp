@@ -2,7 +2,7 @@
 // shapes), the filling pieces, and a water drop for the jet.
 #include <cmath>
 
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 #include "lib/ContentContext.h"
 #include "lib/ContentStep.h"
 #include "lib/MeshRegistry.h"

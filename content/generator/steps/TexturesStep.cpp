@@ -2,7 +2,7 @@
 // particle sprites.
 #include <cmath>
 
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 #include "lib/Canvas.h"
 #include "lib/ContentContext.h"
 #include "lib/ContentStep.h"

@@ -11,9 +11,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorSystem.h"
-#include "engine/core/Asset.h"
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/assets/Asset.h"
+#include "engine/base/Log.h"
+#include "engine/scene/World.h"
 
 namespace knead::test {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/PrefStore.h"
 #include "engine/io/ScratchFolder.h"

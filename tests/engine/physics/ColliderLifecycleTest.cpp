@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsTestKit.h"
-#include "engine/core/Json.h"
+#include "engine/base/Json.h"
 
 using namespace knead;
 using namespace knead::test;

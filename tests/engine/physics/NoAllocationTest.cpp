@@ -7,7 +7,7 @@
 #include <new>
 
 #include "PhysicsTestKit.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 #include "support/AllocationCounter.h"
 
 using namespace knead;

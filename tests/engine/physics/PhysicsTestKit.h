@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "PhysicsTestKit.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 
 using namespace knead;
 using namespace knead::test;

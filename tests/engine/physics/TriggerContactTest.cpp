@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsTestKit.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 
 using namespace knead;
 using namespace knead::test;

@@ -3,9 +3,9 @@
 #include <stb/stb_image_write.h>
 
 #include "RenderFixtures.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Material.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 
 using namespace knead;
 using namespace knead::rendertest;

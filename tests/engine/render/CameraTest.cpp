@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixtures.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/render/Camera.h"
 
 using namespace knead;

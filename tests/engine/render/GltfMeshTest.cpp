@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "RenderFixtures.h"
-#include "engine/core/Log.h"
-#include "engine/render/Mesh.h"
+#include "engine/base/Log.h"
+#include "engine/assets/Mesh.h"
 
 using namespace knead;
 using namespace knead::rendertest;

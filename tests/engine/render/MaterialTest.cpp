@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixtures.h"
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/base/Log.h"
+#include "engine/scene/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMesh.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 
 using namespace knead;
 using namespace knead::rendertest;

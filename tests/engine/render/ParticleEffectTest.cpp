@@ -6,7 +6,7 @@
 #include <new>
 
 #include "RenderFixtures.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/render/ParticleEffect.h"
 #include "support/AllocationCounter.h"
 

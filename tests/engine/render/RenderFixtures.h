@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Asset.h"
-#include "engine/core/Math.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Asset.h"
+#include "engine/base/Math.h"
+#include "engine/assets/Mesh.h"
 
 namespace knead::rendertest {
 

@@ -3,8 +3,8 @@
 #include <stb/stb_image_write.h>
 
 #include "RenderFixtures.h"
-#include "engine/core/Log.h"
-#include "engine/render/Texture.h"
+#include "engine/base/Log.h"
+#include "engine/assets/Texture.h"
 
 using namespace knead;
 using namespace knead::rendertest;

@@ -1,7 +1,7 @@
 // Buttons: listeners added and removed at run time, the interactable flag, designer-set calls,
 // state tints.
 #include "UiTestScene.h"
-#include "engine/core/JsonRecord.h"
+#include "engine/scene/JsonRecord.h"
 #include "engine/ui/Button.h"
 
 using namespace knead;

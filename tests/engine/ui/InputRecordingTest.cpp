@@ -5,11 +5,11 @@
 #include <iterator>
 
 #include "UiTestScene.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/InputRecorder.h"
-#include "engine/ui/InputRecording.h"
-#include "engine/ui/InputReplayer.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputRecording.h"
+#include "engine/input/InputReplayer.h"
 
 using namespace knead;
 using namespace knead::test;

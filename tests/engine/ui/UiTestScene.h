@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/IPointerClickHandler.h"

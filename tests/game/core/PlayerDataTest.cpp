@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "engine/core/JsonRecord.h"
-#include "engine/core/Log.h"
+#include "engine/scene/JsonRecord.h"
+#include "engine/base/Log.h"
 #include "engine/io/PrefStore.h"
 #include "game/core/PlayerData.h"
 

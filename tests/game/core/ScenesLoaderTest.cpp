@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/core/World.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/World.h"
 #include "engine/io/PrefStore.h"
-#include "engine/platform/AppInfo.h"
-#include "engine/platform/analytics/GameAnalyticsRecorder.h"
+#include "engine/app/AppInfo.h"
+#include "engine/testing/GameAnalyticsRecorder.h"
 #include "game/core/GameManager.h"
 #include "game/core/ScenesLoader.h"
 

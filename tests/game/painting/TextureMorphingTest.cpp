@@ -1,9 +1,9 @@
 // Stamping and smearing into an editable texture; the brushes and tools that drive it.
 #include <gtest/gtest.h>
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/painting/TextureMorphing.h"
 

@@ -6,15 +6,15 @@
 #include <functional>
 
 #include "engine/analytics/TempDir.h"
-#include "engine/core/Log.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
+#include "engine/base/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/io/PrefStore.h"
-#include "engine/platform/AppInfo.h"
-#include "engine/platform/Settings.h"
-#include "engine/platform/analytics/DefaultProductAnalytics.h"
-#include "engine/platform/analytics/GameAnalyticsRecorder.h"
-#include "engine/platform/analytics/ProductAnalyticsRecorder.h"
+#include "engine/app/AppInfo.h"
+#include "engine/app/Settings.h"
+#include "engine/services/analytics/DefaultProductAnalytics.h"
+#include "engine/testing/GameAnalyticsRecorder.h"
+#include "engine/testing/ProductAnalyticsRecorder.h"
 #include "game/services/AmplitudeHelper.h"
 
 namespace knead {

@@ -8,8 +8,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/base/Random.h"
+#include "engine/scene/World.h"
 #include "game/services/SoundsManager.h"
 
 namespace knead {

@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/io/PrefStore.h"
-#include "engine/platform/RecordingJavaBridge.h"
+#include "engine/testing/RecordingJavaBridge.h"
 #include "game/core/GameManager.h"
 #include "game/services/VibrationManager.h"
 #include "game/services/VibrationTool.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/platform/RecordingJavaBridge.h"
+#include "engine/base/Log.h"
+#include "engine/testing/RecordingJavaBridge.h"
 #include "game/services/VibrationTool.h"
 
 namespace knead {

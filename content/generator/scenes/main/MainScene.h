@@ -1,0 +1,46 @@
+// The gameplay scene "MAIN", built one area at a time: each builder adds its part of the scene
+// and records in `ids` what other builders refer to; LinkMain writes the cross references last.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "scenes/KitchenBuilder.h"
+
+namespace knead::content {
+
+class ContentContext;
+class SceneWriter;
+
+struct MainScene {
+    SceneWriter& scene;
+    ContentContext& ctx;
+    KitchenBuilder::Ids kitchen{};
+    int canvas = 0;  // the interface canvas object
+    // Named object and component ids, e.g. ids["LevelManager"] (component), ids["Jug"] (object).
+    std::map<std::string, int> ids;
+
+    // The id recorded under `name`, or 0 when no builder recorded it.
+    int Id(const std::string& name) const;
+};
+
+// The builders, in the order WriteMainScene calls them.
+void BuildLevelObjects(MainScene& main);
+void BuildKitchenArea(MainScene& main);
+void BuildBowlStage(MainScene& main);
+void BuildModelingTable(MainScene& main);
+void BuildStove(MainScene& main);
+void BuildSlicingTable(MainScene& main);
+void BuildStartWindow(MainScene& main);
+void BuildStageControls(MainScene& main);
+void BuildChoiceWindows(MainScene& main);
+void BuildOrderCard(MainScene& main);
+void BuildResultWindow(MainScene& main);
+void BuildShops(MainScene& main);
+void BuildInfoWindow(MainScene& main);
+void LinkMain(MainScene& main);
+
+// Builds "MAIN" and writes scenes/MAIN.scene.json.
+void WriteMainScene(ContentContext& ctx);
+
+}  // namespace knead::content

@@ -1,0 +1,145 @@
+// Start-up and the frame loop. Headless runs use a fixed frame time of 1/60 s, so a run is
+// the same for the same seed on every machine.
+#include "engine/app/AppRunner.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/assets/Asset.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/World.h"
+#include "engine/io/PrefStore.h"
+#include "engine/app/AppInfo.h"
+#include "engine/app/Signals.h"
+#include "engine/services/analytics/AnalyticsSinks.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputReplayer.h"
+#include "engine/ui/UiEventSystem.h"
+
+namespace knead {
+
+namespace {
+FrontEndFactory g_frontEndFactory = nullptr;
+
+bool HasDisplay() {
+    const char* drv = std::getenv("SDL_VIDEODRIVER");
+    if (drv && *drv) return true;  // offscreen or an explicit driver
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+void SetFrontEndFactory(FrontEndFactory factory) { g_frontEndFactory = factory; }
+
+std::string DefaultContentDir() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path dir = exe.parent_path() / "content";
+        if (std::filesystem::is_directory(dir, ec)) return dir.string();
+    }
+    return "content";
+}
+
+int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) {
+    if (!options.dataDir.empty()) SetDataDir(options.dataDir);
+    std::string contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
+    if (!std::filesystem::is_directory(contentDir)) {
+        std::fprintf(stderr, "knead: content folder not found: %s\n", contentDir.c_str());
+        return 2;
+    }
+    AssetStore::SetContentRoot(contentDir);
+    uint64_t seed = options.seed ? *options.seed : 1;
+    Random::Seed(seed);
+    Prefs::Open(DataDir() + "/prefs.json");
+    InstallQuitSignalHandlers();
+
+    std::unique_ptr<FrontEnd> frontEnd;
+    bool windowed = false;
+    if (!options.headless) {
+        std::string message;
+        if (!g_frontEndFactory) {
+            message = "this build has no window support";
+        } else if (!HasDisplay()) {
+            message = "no display found";
+        } else {
+            frontEnd = g_frontEndFactory();
+            if (frontEnd && frontEnd->Open(options, message)) windowed = true;
+            else frontEnd.reset();
+        }
+        if (!windowed) std::printf("knead: %s; running the headless demo instead\n", message.c_str());
+    }
+
+    int exitCode = 0;
+    {
+        World world;
+        std::string start = options.scene.empty() ? kStartScene : options.scene;
+        if (!world.LoadSceneNow(start)) {
+            std::fprintf(stderr, "knead: cannot load the scene \"%s\"\n", start.c_str());
+            return 2;
+        }
+        // Recorded input, for headless and windowed runs alike (the front end keeps these).
+        UiEventSystem& ui = world.System<UiEventSystem>();
+        if (!options.replayFile.empty()) {
+            auto replayer = std::make_shared<InputReplayer>();
+            if (!replayer->Load(options.replayFile)) return 2;  // it logged why
+            ui.SetReplayer(replayer);
+        }
+        std::shared_ptr<InputRecorder> recorder;
+        if (!options.recordFile.empty()) {
+            recorder = std::make_shared<InputRecorder>();
+            if (!recorder->Open(options.recordFile)) return 2;
+            ui.SetRecorder(recorder);
+        }
+        if (!windowed)
+            std::printf("knead %s headless: seed %llu, data %s, scene %s\n", AppVersion().c_str(),
+                        static_cast<unsigned long long>(seed), DataDir().c_str(), start.c_str());
+        // Headless demo without limits: ten seconds of game time.
+        int64_t frameLimit = options.frames;
+        if (!windowed && frameLimit == 0 && options.seconds <= 0) frameLimit = 600;
+        std::string lastScene = world.ActiveSceneName();
+        int64_t frame = 0;
+        while (!QuitRequested()) {
+            if (frameLimit > 0 && frame >= frameLimit) break;
+            if (options.seconds > 0 && Time::TimeSinceStart() + 1e-9 >= options.seconds) break;
+            float dt = 1.0f / 60.0f;
+            if (windowed) {
+                if (!frontEnd->PumpEvents(world)) break;
+                dt = frontEnd->FrameTime();
+            }
+            world.RunFrame(dt);
+            ++frame;
+            if (world.ActiveSceneName() != lastScene) {
+                lastScene = world.ActiveSceneName();
+                if (!windowed) std::printf("frame %lld: scene %s\n", static_cast<long long>(frame), lastScene.c_str());
+            }
+            if (windowed) frontEnd->Present(world, frame);
+            if (observer) observer(world, frame);
+        }
+        world.Quit();
+        Prefs::Save();
+        if (summary) {
+            summary->frames = frame;
+            summary->gameSeconds = Time::TimeSinceStart();
+            summary->scene = world.ActiveSceneName();
+            summary->windowed = windowed;
+        }
+        if (!windowed)
+            std::printf("ran %lld frames (%.2f s of game time), ending in scene %s\n", static_cast<long long>(frame),
+                        Time::TimeSinceStart(), world.ActiveSceneName().c_str());
+    }
+    if (frontEnd) frontEnd->Close();
+    ShutdownAnalytics(std::chrono::milliseconds(1500));
+    ClearQuitRequest();
+    return exitCode;
+}
+
+}  // namespace knead

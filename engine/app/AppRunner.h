@@ -1,0 +1,54 @@
+// Runs the game: start-up, the frame loop (windowed or headless) and the quit path.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/app/CommandLine.h"
+
+namespace knead {
+
+class World;
+
+// The windowed side of a run: window, renderer, sound and input. Made by the SDL front end
+// when it is linked in; absent means every run is headless.
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    // Opens the window and devices; false (with a message) when there is no display.
+    virtual bool Open(const Options& options, std::string& message) = 0;
+    // Turns platform events into pointer events and app pause/resume; false once the player
+    // closed the window.
+    virtual bool PumpEvents(World& world) = 0;
+    // Draws the frame (and takes a screenshot when asked) and waits for the frame budget.
+    virtual void Present(World& world, int64_t frame) = 0;
+    // Seconds since the previous frame.
+    virtual float FrameTime() = 0;
+    virtual void Close() = 0;
+};
+
+using FrontEndFactory = std::unique_ptr<FrontEnd> (*)();
+void SetFrontEndFactory(FrontEndFactory factory);
+
+// What a headless run reports when it ends.
+struct RunSummary {
+    int64_t frames = 0;
+    double gameSeconds = 0;
+    std::string scene;
+    bool windowed = false;
+};
+
+// Called after each frame of a headless run (tests and tools observe the world here).
+using FrameObserver = std::function<void(World&, int64_t frame)>;
+
+// Runs the app with these options. Returns the process exit code.
+int RunApp(const Options& options, RunSummary* summary = nullptr, FrameObserver observer = nullptr);
+
+// The scene the app starts with.
+constexpr const char* kStartScene = "Loader";
+
+// The content folder next to the executable.
+std::string DefaultContentDir();
+
+}  // namespace knead

@@ -1,0 +1,66 @@
+// Base of shared assets (meshes, materials, textures, clips, data records) and the asset store
+// that loads each file once from the content folder.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <utility>
+
+#include "engine/base/Json.h"
+
+namespace knead {
+
+class Asset {
+public:
+    virtual ~Asset() = default;
+    // Path relative to the content folder; empty for assets made at run time.
+    std::string assetPath;
+};
+
+// How an asset type is read from a file. Specialise for each asset type next to it; the
+// default reads a JSON data record through its Reflect list.
+template <class T, class = void>
+struct AssetTraits;
+
+class AssetStore {
+public:
+    static void SetContentRoot(const std::string& dir);
+    static const std::string& ContentRoot();
+    static std::string FullPath(const std::string& relativePath);
+    // Drops every cached asset (tests, or between runs).
+    static void Clear();
+
+    template <class T>
+    static std::shared_ptr<T> Load(const std::string& path) {
+        if (path.empty()) return nullptr;
+        auto key = std::make_pair(std::type_index(typeid(T)), path);
+        auto& cache = Cache();
+        auto it = cache.find(key);
+        if (it != cache.end()) return std::static_pointer_cast<T>(it->second);
+        std::shared_ptr<T> asset = AssetTraits<T>::Load(FullPath(path), path);
+        if (asset) static_cast<Asset*>(asset.get())->assetPath = path;
+        // A failure is cached too, so a missing file is reported once.
+        cache[key] = asset;
+        return asset;
+    }
+
+    // Registers an asset made in code under a path (tests and generated-at-run-time assets).
+    template <class T>
+    static void Put(const std::string& path, std::shared_ptr<T> asset) {
+        if (asset) static_cast<Asset*>(asset.get())->assetPath = path;
+        Cache()[std::make_pair(std::type_index(typeid(T)), path)] = asset;
+    }
+
+private:
+    using Key = std::pair<std::type_index, std::string>;
+    static std::map<Key, std::shared_ptr<void>>& Cache();
+};
+
+// Reads a whole file; logs one clear error naming it and returns false when it cannot.
+bool ReadTextFile(const std::string& fullPath, std::string& out);
+// Parses JSON text from a file; logs one clear error naming the file on failure.
+bool ReadJsonFile(const std::string& fullPath, Json& out);
+
+}  // namespace knead

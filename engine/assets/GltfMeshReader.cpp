@@ -1,0 +1,473 @@
+// glTF 2.0 binary meshes through tinygltf (the library is linked, not compiled in here).
+#include "engine/assets/GltfMeshReader.h"
+
+#include <tiny_gltf.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+namespace knead {
+
+namespace {
+
+constexpr size_t kMaxElements = size_t(1) << 24;
+
+// Pulls typed data out of a parsed model; the first problem found is kept in `error`.
+class ModelReader {
+  public:
+    explicit ModelReader(const tinygltf::Model& model) : m_(model) {}
+
+    std::string error;
+
+    bool Fail(const std::string& message) {
+        if (error.empty()) error = message;
+        return false;
+    }
+
+    // Reads an accessor of `components` numbers per element into `out` (count × components).
+    // Integer data marked normalised (or forced, for weights) maps to 0..1 / -1..1.
+    bool Read(int index, int components, std::vector<double>& out, const std::string& what,
+              bool forceNormalized = false) {
+        if (index < 0 || static_cast<size_t>(index) >= m_.accessors.size())
+            return Fail(what + " names a missing accessor");
+        const tinygltf::Accessor& a = m_.accessors[static_cast<size_t>(index)];
+        const int n = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
+        if (n != components) return Fail(what + " has the wrong element type");
+        const int csize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
+        if (csize <= 0 || a.componentType == TINYGLTF_COMPONENT_TYPE_DOUBLE ||
+            a.componentType == TINYGLTF_COMPONENT_TYPE_INT)
+            return Fail(what + " has an unsupported component type");
+        const bool normalized = a.normalized || forceNormalized;
+        const size_t elem = static_cast<size_t>(csize) * static_cast<size_t>(n);
+        // Data-less accessors (zeros, for sparse ones) are bounded here, since no buffer
+        // bounds them; the rest are checked against their buffer before anything is allocated.
+        if (a.count > kMaxElements) return Fail(what + " has too many elements");
+        const uint8_t* base = nullptr;
+        size_t stride = elem;
+        if (a.bufferView >= 0) {
+            if (a.bufferView < static_cast<int>(m_.bufferViews.size())) {
+                const tinygltf::BufferView& v = m_.bufferViews[static_cast<size_t>(a.bufferView)];
+                if (v.byteStride != 0) stride = v.byteStride;
+            }
+            if (stride < elem) return Fail(what + " has a byte stride smaller than its elements");
+            if (!View(a.bufferView, a.byteOffset, elem, stride, a.count, base, what)) return false;
+        }
+        out.assign(a.count * static_cast<size_t>(n), 0.0);
+        if (base) {
+            for (size_t i = 0; i < a.count; ++i)
+                for (int c = 0; c < n; ++c)
+                    out[i * static_cast<size_t>(n) + static_cast<size_t>(c)] =
+                        Decode(base + i * stride + static_cast<size_t>(c * csize), a.componentType,
+                               normalized);
+        }
+        if (a.sparse.isSparse && a.sparse.count > 0) {
+            const size_t count = static_cast<size_t>(a.sparse.count);
+            const int isize = tinygltf::GetComponentSizeInBytes(
+                static_cast<uint32_t>(a.sparse.indices.componentType));
+            if (isize <= 0 || a.sparse.indices.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT)
+                return Fail(what + " has sparse indices of an unsupported type");
+            const uint8_t* ib = nullptr;
+            const uint8_t* vb = nullptr;
+            if (!View(a.sparse.indices.bufferView, static_cast<size_t>(a.sparse.indices.byteOffset),
+                      static_cast<size_t>(isize), static_cast<size_t>(isize), count, ib, what) ||
+                !View(a.sparse.values.bufferView, static_cast<size_t>(a.sparse.values.byteOffset),
+                      elem, elem, count, vb, what))
+                return false;
+            for (size_t k = 0; k < count; ++k) {
+                double di = Decode(ib + k * static_cast<size_t>(isize),
+                                   a.sparse.indices.componentType, false);
+                size_t target = static_cast<size_t>(di);
+                if (di < 0 || target >= a.count)
+                    return Fail(what + " has a sparse index out of range");
+                for (int c = 0; c < n; ++c)
+                    out[target * static_cast<size_t>(n) + static_cast<size_t>(c)] =
+                        Decode(vb + k * elem + static_cast<size_t>(c * csize), a.componentType,
+                               normalized);
+            }
+        }
+        return true;
+    }
+
+    size_t Count(int index) const {
+        if (index < 0 || static_cast<size_t>(index) >= m_.accessors.size()) return 0;
+        return m_.accessors[static_cast<size_t>(index)].count;
+    }
+
+  private:
+    bool View(int viewIndex, size_t offset, size_t elem, size_t stride, size_t count,
+              const uint8_t*& base, const std::string& what) {
+        if (viewIndex < 0 || static_cast<size_t>(viewIndex) >= m_.bufferViews.size())
+            return Fail(what + " names a missing buffer view");
+        const tinygltf::BufferView& v = m_.bufferViews[static_cast<size_t>(viewIndex)];
+        if (v.buffer < 0 || static_cast<size_t>(v.buffer) >= m_.buffers.size())
+            return Fail(what + " names a missing buffer");
+        const tinygltf::Buffer& b = m_.buffers[static_cast<size_t>(v.buffer)];
+        if (v.byteOffset > b.data.size() || v.byteLength > b.data.size() - v.byteOffset)
+            return Fail(what + ": buffer view runs past the end of its buffer");
+        if (count > 0) {
+            // Last element's end, checked without overflow.
+            if (offset > v.byteLength || (count - 1) > (v.byteLength - offset) / stride)
+                return Fail(what + " runs past the end of its buffer view");
+            size_t lastStart = offset + (count - 1) * stride;
+            if (elem > v.byteLength - lastStart)
+                return Fail(what + " runs past the end of its buffer view");
+        }
+        base = b.data.data() + v.byteOffset + offset;
+        return true;
+    }
+
+    static double Decode(const uint8_t* p, int type, bool normalized) {
+        switch (type) {
+            case TINYGLTF_COMPONENT_TYPE_BYTE: {
+                int8_t v;
+                std::memcpy(&v, p, 1);
+                return normalized ? std::max(v / 127.0, -1.0) : v;
+            }
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return normalized ? p[0] / 255.0 : p[0];
+            case TINYGLTF_COMPONENT_TYPE_SHORT: {
+                int16_t v;
+                std::memcpy(&v, p, 2);
+                return normalized ? std::max(v / 32767.0, -1.0) : v;
+            }
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                uint16_t v;
+                std::memcpy(&v, p, 2);
+                return normalized ? v / 65535.0 : v;
+            }
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                return v;
+            }
+            default: {
+                float v;
+                std::memcpy(&v, p, 4);
+                return v;
+            }
+        }
+    }
+
+    const tinygltf::Model& m_;
+};
+
+// The mesh a file stands for: a node named "mesh", else the first node with a mesh, else the
+// first mesh.
+void PickMesh(const tinygltf::Model& model, int& mesh, int& skin) {
+    mesh = -1;
+    skin = -1;
+    for (const tinygltf::Node& n : model.nodes)
+        if (n.mesh >= 0 && n.name == "mesh") {
+            mesh = n.mesh;
+            skin = n.skin;
+            return;
+        }
+    for (const tinygltf::Node& n : model.nodes)
+        if (n.mesh >= 0) {
+            mesh = n.mesh;
+            skin = n.skin;
+            return;
+        }
+    if (!model.meshes.empty()) {
+        mesh = 0;
+        if (model.skins.size() == 1) skin = 0;
+    }
+}
+
+std::vector<std::string> TargetNames(const tinygltf::Mesh& mesh) {
+    std::vector<std::string> names;
+    const tinygltf::Value* v = nullptr;
+    if (mesh.extras.IsObject() && mesh.extras.Has("targetNames"))
+        v = &mesh.extras.Get("targetNames");
+    else if (!mesh.primitives.empty() && mesh.primitives[0].extras.IsObject() &&
+             mesh.primitives[0].extras.Has("targetNames"))
+        v = &mesh.primitives[0].extras.Get("targetNames");
+    if (v && v->IsArray())
+        for (size_t i = 0; i < v->ArrayLen(); ++i) {
+            const tinygltf::Value& e = v->Get(static_cast<int>(i));
+            names.push_back(e.IsString() ? e.Get<std::string>() : std::string());
+        }
+    return names;
+}
+
+// Area-weighted vertex normals, for files that carry none.
+void ComputeNormals(Mesh& mesh) {
+    mesh.normals.assign(mesh.positions.size(), Vec3{});
+    for (const auto& sub : mesh.subMeshes)
+        for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+            uint32_t a = sub[t], b = sub[t + 1], c = sub[t + 2];
+            Vec3 n =
+                Cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+            mesh.normals[a] += n;
+            mesh.normals[b] += n;
+            mesh.normals[c] += n;
+        }
+    for (Vec3& n : mesh.normals) n = n.Normalized();
+}
+
+std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) {
+    int meshIndex = -1, skinIndex = -1;
+    PickMesh(model, meshIndex, skinIndex);
+    if (meshIndex < 0 || static_cast<size_t>(meshIndex) >= model.meshes.size()) {
+        error = "the file holds no mesh";
+        return nullptr;
+    }
+    const tinygltf::Mesh& gm = model.meshes[static_cast<size_t>(meshIndex)];
+    if (gm.primitives.empty()) {
+        error = "mesh \"" + gm.name + "\" has no primitives";
+        return nullptr;
+    }
+    const tinygltf::Skin* skin =
+        skinIndex >= 0 && static_cast<size_t>(skinIndex) < model.skins.size()
+            ? &model.skins[static_cast<size_t>(skinIndex)]
+            : nullptr;
+    const size_t jointCount = skin ? skin->joints.size() : 0;
+
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = gm.name;
+    ModelReader r(model);
+    auto fail = [&](const std::string& what) -> std::shared_ptr<Mesh> {
+        error = r.error.empty() ? what : r.error;
+        return nullptr;
+    };
+
+    size_t targetCount = 0;
+    for (const auto& p : gm.primitives) targetCount = std::max(targetCount, p.targets.size());
+    std::vector<std::string> names = TargetNames(gm);
+    mesh->blendShapes.resize(targetCount);
+    for (size_t t = 0; t < targetCount; ++t) {
+        BlendShape& s = mesh->blendShapes[t];
+        s.name = t < names.size() && !names[t].empty() ? names[t] : "Target" + std::to_string(t);
+        if (t < gm.weights.size()) s.defaultWeight = static_cast<float>(gm.weights[t] * 100.0);
+    }
+
+    bool hasNormals = false, hasTangents = false, hasUvs = false, hasSkin = false;
+    std::vector<bool> targetHasNormals(targetCount, false);
+    std::vector<double> buf;
+    // Primitives that share every attribute accessor share their vertices.
+    std::map<std::vector<int>, std::pair<uint32_t, uint32_t>> shared;
+
+    for (size_t pi = 0; pi < gm.primitives.size(); ++pi) {
+        const tinygltf::Primitive& p = gm.primitives[pi];
+        const std::string where = "primitive " + std::to_string(pi);
+        if (p.mode != -1 && p.mode != TINYGLTF_MODE_TRIANGLES)
+            return fail(where + " is not made of triangles");
+        auto attr = [&p](const char* key) {
+            auto it = p.attributes.find(key);
+            return it == p.attributes.end() ? -1 : it->second;
+        };
+        const int posIndex = attr("POSITION");
+        if (posIndex < 0) return fail(where + " has no POSITION");
+
+        std::vector<int> key;
+        for (const auto& [k, v] : p.attributes) key.push_back(v);
+        key.push_back(-2);
+        for (const auto& t : p.targets)
+            for (const auto& [k, v] : t) key.push_back(v);
+
+        uint32_t base = 0, count = 0;
+        auto found = shared.find(key);
+        if (found != shared.end()) {
+            base = found->second.first;
+            count = found->second.second;
+        } else {
+            if (!r.Read(posIndex, 3, buf, where + " POSITION")) return fail("");
+            count = static_cast<uint32_t>(r.Count(posIndex));
+            base = static_cast<uint32_t>(mesh->positions.size());
+            const size_t total = static_cast<size_t>(base) + count;
+            mesh->positions.resize(total);
+            mesh->normals.resize(total);
+            mesh->tangents.resize(total);
+            mesh->uvs.resize(total);
+            mesh->boneWeights.resize(total);
+            for (BlendShape& s : mesh->blendShapes) {
+                s.deltaPositions.resize(total);
+                s.deltaNormals.resize(total);
+            }
+            for (uint32_t i = 0; i < count; ++i)
+                mesh->positions[base + i] = {static_cast<float>(buf[i * 3]),
+                                             static_cast<float>(buf[i * 3 + 1]),
+                                             static_cast<float>(buf[i * 3 + 2])};
+            auto readSame = [&](int index, int comps, const std::string& what, bool norm = false) {
+                if (!r.Read(index, comps, buf, where + " " + what, norm)) return false;
+                if (r.Count(index) != count)
+                    return r.Fail(where + " " + what + " has a different vertex count");
+                return true;
+            };
+            if (int i = attr("NORMAL"); i >= 0) {
+                if (!readSame(i, 3, "NORMAL")) return fail("");
+                hasNormals = true;
+                for (uint32_t v = 0; v < count; ++v)
+                    mesh->normals[base + v] =
+                        Vec3(static_cast<float>(buf[v * 3]), static_cast<float>(buf[v * 3 + 1]),
+                             static_cast<float>(buf[v * 3 + 2]))
+                            .Normalized();
+            }
+            if (int i = attr("TANGENT"); i >= 0) {
+                if (!readSame(i, 4, "TANGENT")) return fail("");
+                hasTangents = true;
+                for (uint32_t v = 0; v < count; ++v)
+                    mesh->tangents[base + v] = {
+                        static_cast<float>(buf[v * 4]), static_cast<float>(buf[v * 4 + 1]),
+                        static_cast<float>(buf[v * 4 + 2]), static_cast<float>(buf[v * 4 + 3])};
+            }
+            if (int i = attr("TEXCOORD_0"); i >= 0) {
+                if (!readSame(i, 2, "TEXCOORD_0")) return fail("");
+                hasUvs = true;
+                // glTF puts (0, 0) at the top-left of the picture; ours is at the bottom-left.
+                for (uint32_t v = 0; v < count; ++v)
+                    mesh->uvs[base + v] = {static_cast<float>(buf[v * 2]),
+                                           1.0f - static_cast<float>(buf[v * 2 + 1])};
+            }
+            const int ji = attr("JOINTS_0"), wi = attr("WEIGHTS_0");
+            if (skin && ji >= 0 && wi >= 0) {
+                if (!readSame(ji, 4, "JOINTS_0")) return fail("");
+                std::vector<double> joints = buf;
+                if (!readSame(wi, 4, "WEIGHTS_0", true)) return fail("");
+                hasSkin = true;
+                for (uint32_t v = 0; v < count; ++v) {
+                    BoneWeight& bw = mesh->boneWeights[base + v];
+                    float sum = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        double j = joints[v * 4 + static_cast<uint32_t>(k)];
+                        float w = static_cast<float>(buf[v * 4 + static_cast<uint32_t>(k)]);
+                        if (w < 0) w = 0;
+                        if (w > 0 && (j < 0 || static_cast<size_t>(j) >= jointCount))
+                            return fail(where + " JOINTS_0 names joint " +
+                                        std::to_string(static_cast<long long>(j)) +
+                                        " of a skin with " + std::to_string(jointCount));
+                        bw.bone[k] = w > 0 ? static_cast<int>(j) : 0;
+                        bw.weight[k] = w;
+                        sum += w;
+                    }
+                    if (sum > 0)
+                        for (float& w : bw.weight) w /= sum;
+                }
+            }
+            for (size_t t = 0; t < p.targets.size(); ++t) {
+                const auto& target = p.targets[t];
+                BlendShape& s = mesh->blendShapes[t];
+                const std::string tw = "morph target " + std::to_string(t);
+                if (auto it = target.find("POSITION"); it != target.end()) {
+                    if (!readSame(it->second, 3, tw + " POSITION")) return fail("");
+                    for (uint32_t v = 0; v < count; ++v)
+                        s.deltaPositions[base + v] = {static_cast<float>(buf[v * 3]),
+                                                      static_cast<float>(buf[v * 3 + 1]),
+                                                      static_cast<float>(buf[v * 3 + 2])};
+                }
+                if (auto it = target.find("NORMAL"); it != target.end()) {
+                    if (!readSame(it->second, 3, tw + " NORMAL")) return fail("");
+                    targetHasNormals[t] = true;
+                    for (uint32_t v = 0; v < count; ++v)
+                        s.deltaNormals[base + v] = {static_cast<float>(buf[v * 3]),
+                                                    static_cast<float>(buf[v * 3 + 1]),
+                                                    static_cast<float>(buf[v * 3 + 2])};
+                }
+            }
+            shared[key] = {base, count};
+        }
+
+        std::vector<uint32_t> tris;
+        if (p.indices >= 0) {
+            if (!r.Read(p.indices, 1, buf, where + " indices")) return fail("");
+            tris.resize(buf.size());
+            for (size_t i = 0; i < buf.size(); ++i) {
+                if (buf[i] < 0 || buf[i] >= count)
+                    return fail(where + " has an index past its vertices");
+                tris[i] = base + static_cast<uint32_t>(buf[i]);
+            }
+        } else {
+            tris.resize(count);
+            for (uint32_t i = 0; i < count; ++i) tris[i] = base + i;
+        }
+        if (tris.size() % 3 != 0)
+            return fail(where + " has an index count that is not a multiple of 3");
+        mesh->subMeshes.push_back(std::move(tris));
+        std::string materialName;
+        if (p.material >= 0 && static_cast<size_t>(p.material) < model.materials.size())
+            materialName = model.materials[static_cast<size_t>(p.material)].name;
+        mesh->materialNames.push_back(materialName);
+    }
+
+    if (!hasNormals) ComputeNormals(*mesh);
+    if (!hasTangents) mesh->tangents.clear();
+    if (!hasUvs) mesh->uvs.clear();
+    for (size_t t = 0; t < targetCount; ++t)
+        if (!targetHasNormals[t]) mesh->blendShapes[t].deltaNormals.clear();
+
+    if (skin && hasSkin) {
+        for (int j : skin->joints) {
+            bool ok = j >= 0 && static_cast<size_t>(j) < model.nodes.size();
+            mesh->boneNames.push_back(ok ? model.nodes[static_cast<size_t>(j)].name
+                                         : std::string());
+        }
+        mesh->bindPoses.assign(jointCount, Mat4::Identity());
+        if (skin->inverseBindMatrices >= 0) {
+            if (!r.Read(skin->inverseBindMatrices, 16, buf, "skin inverseBindMatrices"))
+                return fail("");
+            if (r.Count(skin->inverseBindMatrices) < jointCount)
+                return fail("skin has fewer inverse bind matrices than joints");
+            // glTF matrices are column-major, as ours.
+            for (size_t j = 0; j < jointCount; ++j)
+                for (int k = 0; k < 16; ++k)
+                    mesh->bindPoses[j].m[k] =
+                        static_cast<float>(buf[j * 16 + static_cast<size_t>(k)]);
+        }
+    } else {
+        mesh->boneWeights.clear();
+    }
+    return mesh;
+}
+
+std::string FirstLine(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> GltfMeshReader::ReadFile(const std::string& fullPath) {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) {
+        Log::Error("Cannot open mesh file " + fullPath);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    return ReadMemory(bytes.data(), bytes.size(), fullPath);
+}
+
+std::shared_ptr<Mesh> GltfMeshReader::ReadMemory(const uint8_t* bytes, size_t size,
+                                                 const std::string& source) {
+    if (size < 12 || std::memcmp(bytes, "glTF", 4) != 0) {
+        Log::Error(source + ": not a glTF binary (.glb) file");
+        return nullptr;
+    }
+    tinygltf::Model model;
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    bool ok = loader.LoadBinaryFromMemory(&model, &err, &warn, bytes,
+                                          static_cast<unsigned int>(size), "");
+    if (!ok) {
+        Log::Error(source + ": malformed glTF (" + FirstLine(err.empty() ? "unreadable" : err) +
+                   ")");
+        return nullptr;
+    }
+    std::string error;
+    std::shared_ptr<Mesh> mesh = Convert(model, error);
+    if (!mesh) {
+        Log::Error(source + ": malformed glTF (" + error + ")");
+        return nullptr;
+    }
+    return mesh;
+}
+
+}  // namespace knead

@@ -1,0 +1,487 @@
+// The 3D passes. Material colours are sRGB and converted to linear here; lighting happens in
+// the shaders in linear light. The shadow map's box is fitted around everything drawn each
+// frame, so the kitchen's small scenes get the whole map's resolution.
+#include "engine/backends/gl/GlSceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "engine/backends/gl/GlShaderSource.h"
+#include "engine/backends/gl/GlTextureCache.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/SkinnedMesh.h"
+#include "engine/assets/Texture.h"
+
+namespace knead {
+
+float SrgbToLinear(float c) {
+    if (c <= 0.04045f) return c / 12.92f;
+    return std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+Color SrgbToLinear(Color c) { return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), c.a}; }
+
+namespace {
+
+GLuint MakeTexture(const unsigned char rgba[4]) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return t;
+}
+
+// Corners of a box through a matrix, folded into world bounds.
+void TransformBounds(const Mat4& m, Vec3 lo, Vec3 hi, Vec3& outLo, Vec3& outHi) {
+    for (int i = 0; i < 8; ++i) {
+        Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        Vec3 w = m.MultiplyPoint3x4(p);
+        if (i == 0) outLo = outHi = w;
+        outLo = Min(outLo, w);
+        outHi = Max(outHi, w);
+    }
+}
+
+bool LayerVisible(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u); }
+
+}  // namespace
+
+GlSceneRenderer::GlSceneRenderer() = default;
+
+GlSceneRenderer::~GlSceneRenderer() {
+    if (white_) glDeleteTextures(1, &white_);
+    if (flatNormal_) glDeleteTextures(1, &flatNormal_);
+    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
+    if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
+}
+
+bool GlSceneRenderer::Init(bool gles, GlTextureCache& textures, std::string& error) {
+    gles_ = gles;
+    textures_ = &textures;
+    if (!shadowProgram_.Build(gles, glsl::kShadowVertex, glsl::kShadowFragment, {}, error)) {
+        error = "shadow shader: " + error;
+        return false;
+    }
+    if (!particleProgram_.Build(gles, glsl::kParticleVertex, glsl::kParticleFragment, {}, error)) {
+        error = "particle shader: " + error;
+        return false;
+    }
+    // The plain lit program must build; the other variants are made when first drawn.
+    if (!Program(0)) {
+        error = error_;
+        return false;
+    }
+    const unsigned char white[4] = {255, 255, 255, 255};
+    const unsigned char flat[4] = {128, 128, 255, 255};
+    white_ = MakeTexture(white);
+    flatNormal_ = MakeTexture(flat);
+
+    glGenTextures(1, &shadowMap_);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warning("the shadow map framebuffer is incomplete; drawing without shadows");
+        shadowsEnabled_ = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+GlProgram* GlSceneRenderer::Program(unsigned variant) {
+    variant &= kVariantCount - 1;
+    if (programs_[variant]) return programs_[variant].get();
+    if (failed_[variant]) return variant ? Program(0) : nullptr;
+    std::vector<std::string> defines;
+    if (variant & kNormalMap) defines.push_back("NORMALMAP");
+    if (variant & kDough) defines.push_back("DOUGH");
+    if (variant & kUnlit) defines.push_back("UNLIT");
+    if (variant & kShadows) defines.push_back("SHADOWS");
+    auto p = std::make_unique<GlProgram>();
+    std::string error;
+    if (!p->Build(gles_, glsl::kMeshVertex, glsl::kMeshFragment, defines, error)) {
+        failed_[variant] = true;
+        error_ = "mesh shader (variant " + std::to_string(variant) + "): " + error;
+        Log::Error(error_);
+        return variant ? Program(0) : nullptr;
+    }
+    programs_[variant] = std::move(p);
+    return programs_[variant].get();
+}
+
+void GlSceneRenderer::Resolve(Item& item, const Renderer& r, int slot, const Material* m) {
+    const PropertyBlock& all = r.PropertyBlockOf(-1);
+    const PropertyBlock& own = r.PropertyBlockOf(slot);
+    auto color = [&](const char* name, Color fallback) {
+        if (own.HasColor(name)) return own.GetColor(name);
+        if (all.HasColor(name)) return all.GetColor(name);
+        if (m && m->HasColor(name)) return m->GetColor(name);
+        return fallback;
+    };
+    auto number = [&](const char* name, float fallback) {
+        if (own.HasFloat(name)) return own.GetFloat(name);
+        if (all.HasFloat(name)) return all.GetFloat(name);
+        if (m && m->HasFloat(name)) return m->GetFloat(name);
+        return fallback;
+    };
+    auto texture = [&](const char* name) -> std::shared_ptr<Texture> {
+        if (own.HasTexture(name)) return own.GetTexture(name);
+        if (all.HasTexture(name)) return all.GetTexture(name);
+        return m ? m->GetTexture(name) : nullptr;
+    };
+    const std::string& shader = m ? m->shader : std::string();
+    item.color = SrgbToLinear(color("_Color", Color::White()));
+    item.color2 = SrgbToLinear(color("Color_2", Color::Hex(0xC8873F)));
+    item.blend = number("_Blend", 0.0f);
+    item.glossiness = number("_Glossiness", 0.1f);
+    item.bumpScale = number("_BumpScale", 1.0f);
+    GLuint main = textures_->Get(texture("_MainTex"), true);
+    item.mainTex = main ? main : white_;
+    item.variant = 0;
+    item.bumpMap = flatNormal_;
+    if (m && m->IsKeywordEnabled("_NORMALMAP")) {
+        if (GLuint bump = textures_->Get(texture("_BumpMap"), false)) {
+            item.bumpMap = bump;
+            item.variant |= kNormalMap;
+        }
+    }
+    if (shader == "Dough") item.variant |= kDough;
+    bool unlit = shader == "Unlit" || shader == "UI" || shader == "Particle";
+    if (unlit) item.variant |= kUnlit;
+    item.transparent = (m && m->transparent) || shader == "Particle";
+    item.castShadows = r.castShadows && !item.transparent && !unlit;
+    item.receiveShadows = r.receiveShadows && !unlit;
+}
+
+void GlSceneRenderer::Collect(const World& world, const Camera& camera) {
+    items_.clear();
+    const RenderWorld* rw = world.FindSystem<RenderWorld>();
+    if (!rw) return;
+    for (Renderer* r : rw->Renderers()) {
+        if (!r->IsDrawn() || !LayerVisible(camera.cullingMask, r->GetSceneObject().layer)) continue;
+        const GlMeshBuffers* b = nullptr;
+        Mat4 model;
+        if (auto* sk = dynamic_cast<SkinnedMesh*>(r)) {
+            b = meshes_.Skinned(*sk);  // world-space vertices
+        } else if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+            b = meshes_.Static(mr->mesh);
+            model = r->GetTransform().LocalToWorld();
+        }
+        if (!b) continue;
+        Vec3 lo, hi;
+        TransformBounds(model, b->boundsMin, b->boundsMax, lo, hi);
+        for (size_t s = 0; s < b->subMeshes.size(); ++s) {
+            if (!b->subMeshes[s].count) continue;
+            const Material* m = s < r->sharedMaterials.size() ? r->sharedMaterials[s].get() : nullptr;
+            // A slot without a material draws plain white, so missing content is visible but
+            // does not stop the frame.
+            Item item{};
+            item.buffers = b;
+            item.first = b->subMeshes[s].first;
+            item.count = b->subMeshes[s].count;
+            item.model = model;
+            item.boundsMin = lo;
+            item.boundsMax = hi;
+            item.centre = (lo + hi) * 0.5f;
+            Resolve(item, *r, static_cast<int>(s), m);
+            items_.push_back(item);
+        }
+    }
+}
+
+bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, float aspect) {
+    Vec3 lo, hi;
+    bool any = false;
+    for (const Item& it : items_) {
+        if (!it.castShadows) continue;
+        if (!any) lo = it.boundsMin, hi = it.boundsMax;
+        lo = Min(lo, it.boundsMin);
+        hi = Max(hi, it.boundsMax);
+        any = true;
+    }
+    if (!any) return false;
+    Vec3 dir = light.Direction();
+    if (dir.SqrLength() < 1e-8f) return false;
+    Vec3 centre = (lo + hi) * 0.5f;
+    Vec3 up = std::fabs(dir.y) > 0.95f ? Vec3::Forward() : Vec3::Up();
+    Mat4 view = Mat4::TRS(centre, LookRotation(dir, up), Vec3::One()).Inverse();
+    Vec3 llo, lhi;
+    TransformBounds(view, lo, hi, llo, lhi);
+
+    // The map covers what the camera sees up to kShadowDistance (where shadows matter), not the
+    // whole room: the same texels then cover far less ground and the edges stay fine.
+    const Transform& ct = camera.GetTransform();
+    Vec3 eye = ct.Position(), fwd = ct.Forward(), right = ct.Right(), upv = ct.Up();
+    float tanHalf = std::tan(camera.fieldOfView * kDeg2Rad * 0.5f);
+    float nearD = std::max(camera.nearClip, 0.01f), farD = std::min(camera.farClip, kShadowDistance);
+    Vec3 flo, fhi;
+    for (int i = 0; i < 8; ++i) {
+        float d = (i & 4) ? farD : nearD;
+        float h = camera.orthographic ? camera.orthographicSize : d * tanHalf;
+        Vec3 p = eye + fwd * d + right * (((i & 1) ? 1.0f : -1.0f) * h * aspect) + upv * (((i & 2) ? 1.0f : -1.0f) * h);
+        Vec3 q = view.MultiplyPoint3x4(p);
+        if (i == 0) flo = fhi = q;
+        flo = Min(flo, q);
+        fhi = Max(fhi, q);
+    }
+    llo.x = std::max(llo.x, flo.x);
+    llo.y = std::max(llo.y, flo.y);
+    lhi.x = std::min(lhi.x, fhi.x);
+    lhi.y = std::min(lhi.y, fhi.y);
+    lhi.z = std::min(lhi.z, fhi.z);
+    if (lhi.x <= llo.x || lhi.y <= llo.y || lhi.z <= llo.z) return false;
+    float pad = 0.02f * std::max(lhi.x - llo.x, lhi.y - llo.y) + 0.01f;
+    llo = llo - Vec3{pad, pad, pad};
+    lhi = lhi + Vec3{pad, pad, pad};
+    // Whole texels, so a moving camera does not make the shadow edges crawl.
+    float texel = std::max(lhi.x - llo.x, lhi.y - llo.y) / kShadowSize;
+    llo.x = std::floor(llo.x / texel) * texel;
+    llo.y = std::floor(llo.y / texel) * texel;
+    lhi.x = llo.x + texel * kShadowSize;
+    lhi.y = llo.y + texel * kShadowSize;
+    Mat4 proj = Mat4::Orthographic(llo.x, lhi.x, llo.y, lhi.y, llo.z, lhi.z);
+    Mat4 lightViewProj = proj * view;
+    Mat4 bias = Mat4::Translation({0.5f, 0.5f, 0.5f}) * Mat4::Scaling({0.5f, 0.5f, 0.5f});
+    shadowMatrix_ = bias * lightViewProj;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    shadowProgram_.Use();
+    shadowProgram_.SetMat4("uLightViewProj", lightViewProj);
+    for (const Item& it : items_) {
+        if (!it.castShadows) continue;
+        shadowProgram_.SetMat4("uModel", it.model);
+        glBindVertexArray(it.buffers->vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(it.first) * sizeof(uint32_t)));
+        ++drawCalls_;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+void GlSceneRenderer::DrawItems(const std::vector<Item*>& items, const Camera& camera, const Light* light) {
+    Vec3 lightDir = light ? -light->Direction() : Vec3(-0.4f, 0.8f, -0.45f).Normalized();
+    Color lc = light ? SrgbToLinear(light->color) * light->intensity : Color(0.9f, 0.85f, 0.78f);
+    Color sky = SrgbToLinear(light ? light->skyAmbient : Color(0.55f, 0.52f, 0.50f));
+    Color ground = SrgbToLinear(light ? light->groundAmbient : Color(0.30f, 0.25f, 0.22f));
+    float strength = light ? Clamp01(light->shadowStrength) : 0.0f;
+    GlProgram* current = nullptr;
+    for (const Item* it : items) {
+        unsigned variant = it->variant;
+        if (shadowReady_ && it->receiveShadows && !(variant & kUnlit)) variant |= kShadows;
+        GlProgram* p = Program(variant);
+        if (!p) continue;
+        if (p != current) {
+            current = p;
+            p->Use();
+            p->SetMat4("uViewProj", viewProj_);
+            p->SetMat4("uShadowMatrix", shadowMatrix_);
+            p->SetVec3("uLightDir", lightDir);
+            p->SetVec3("uLightColor", {lc.r, lc.g, lc.b});
+            p->SetVec3("uSkyAmbient", {sky.r, sky.g, sky.b});
+            p->SetVec3("uGroundAmbient", {ground.r, ground.g, ground.b});
+            p->SetVec3("uCameraPos", cameraPos_);
+            p->SetFloat("uShadowStrength", strength);
+            p->SetVec2("uShadowTexel", {1.0f / kShadowSize, 1.0f / kShadowSize});
+            p->SetVec4("uMainTexST", 1, 1, 0, 0);
+            p->SetInt("uMainTex", 0);
+            p->SetInt("uBumpMap", 1);
+            p->SetInt("uShadowMap", 2);
+        }
+        p->SetMat4("uModel", it->model);
+        p->SetMat4("uNormalMatrix", it->model.Inverse().Transposed());
+        p->SetColor("uColor", it->color);
+        p->SetColor("uColor2", it->color2);
+        p->SetFloat("uBlend", it->blend);
+        p->SetFloat("uGlossiness", it->glossiness);
+        p->SetFloat("uBumpScale", it->bumpScale);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, it->mainTex);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, it->bumpMap);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        glBindVertexArray(it->buffers->vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it->count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(it->first) * sizeof(uint32_t)));
+        ++drawCalls_;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    (void)camera;
+}
+
+void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, const Mat4& viewProj) {
+    const RenderWorld* rw = world.FindSystem<RenderWorld>();
+    if (!rw || rw->ParticleEffects().empty()) return;
+    const Transform& ct = camera.GetTransform();
+    Vec3 right = ct.Right(), up = ct.Up();
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    particleProgram_.Use();
+    particleProgram_.SetMat4("uViewProj", viewProj);
+    particleProgram_.SetInt("uMainTex", 0);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    for (ParticleEffect* fx : rw->ParticleEffects()) {
+        if (!fx->IsActiveAndEnabled() || fx->ParticleCount() == 0) continue;
+        if (!LayerVisible(camera.cullingMask, fx->GetSceneObject().layer)) continue;
+        const Mat4 toWorld = fx->SimulationToWorld();
+        const Particle* ps = fx->Particles();
+        int n = fx->ParticleCount();
+        particleVerts_.clear();
+        particleVerts_.reserve(static_cast<size_t>(n) * 6 * 9);
+        for (int i = 0; i < n; ++i) {
+            const Particle& p = ps[i];
+            if (p.size <= 0 || p.color.a <= 0) continue;
+            Vec3 c = toWorld.MultiplyPoint3x4(p.position);
+            Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+            Vec3 corners[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+            const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            const int order[6] = {0, 1, 2, 0, 2, 3};
+            for (int k : order) {
+                const Vec3& v = corners[k];
+                particleVerts_.insert(particleVerts_.end(), {v.x, v.y, v.z, uvs[k][0], uvs[k][1], p.color.r, p.color.g,
+                                                             p.color.b, p.color.a});
+            }
+        }
+        if (particleVerts_.empty()) continue;
+        size_t bytes = particleVerts_.size() * sizeof(float);
+        if (bytes > particleCapacity_) particleCapacity_ = bytes * 2;
+        // Orphan the store: earlier draws from it may still be in flight.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleVerts_.data());
+        const Material* m = fx->material.get();
+        GLuint tex = m ? textures_->Get(m->MainTexture(), false) : 0;
+        Color tint = m && m->HasColor("_Color") ? m->GetColor("_Color") : Color::White();
+        particleProgram_.SetColor("uTint", tint);
+        particleProgram_.SetFloat("uRound", tex ? 0.0f : 1.0f);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size() / 9));
+        particles_ += static_cast<int>(particleVerts_.size() / 54);
+        ++drawCalls_;
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlSceneRenderer::Draw(const World& world, int width, int height) {
+    drawCalls_ = 0;
+    particles_ = 0;
+    if (++frame_ % 120 == 0) {
+        meshes_.Collect();
+        textures_->Collect();
+    }
+    const RenderWorld* rw = world.FindSystem<RenderWorld>();
+    Camera* camera = rw ? rw->MainCamera() : nullptr;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    if (!camera) {
+        // Nothing to look through: the kitchen's wall colour rather than black.
+        Color wall = Color::Hex(0xF6E7D8);
+        glClearColor(wall.r, wall.g, wall.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    viewProj_ = camera->ViewProjection(aspect);
+    cameraPos_ = camera->GetTransform().Position();
+    Collect(world, *camera);
+
+    Light* light = rw->MainLight();
+    shadowReady_ = false;
+    if (light && light->shadows && shadowsEnabled_ && light->shadowStrength > 0) shadowReady_ = DrawShadowMap(*light, *camera, aspect);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    Color bg = camera->backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Content winding is not relied on: both faces draw, depth sorts them out.
+    glDisable(GL_CULL_FACE);
+
+    opaque_.clear();
+    transparent_.clear();
+    for (Item& it : items_) {
+        if (it.transparent) {
+            Vec3 d = it.centre - cameraPos_;
+            it.depth = d.SqrLength();
+            transparent_.push_back(&it);
+        } else {
+            opaque_.push_back(&it);
+        }
+    }
+    // Opaque draws front to back, so hidden fragments fail the depth test before shading (a
+    // software rasteriser gains the most); transparent ones back to front.
+    // The key is the far side of each bounding sphere, so a room around the camera, whose
+    // centre may be near, still goes last.
+    for (Item* it : opaque_)
+        it->depth = (it->centre - cameraPos_).Length() + (it->boundsMax - it->boundsMin).Length() * 0.5f;
+    std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) { return a->depth < b->depth; });
+    std::stable_sort(transparent_.begin(), transparent_.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
+    DrawItems(opaque_, *camera, light);
+    if (!transparent_.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawItems(transparent_, *camera, light);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    DrawParticles(world, *camera, viewProj_);
+    glBindVertexArray(0);
+}
+
+}  // namespace knead

@@ -1,0 +1,104 @@
+// Draws the 3D scene from the main camera: a shadow map from the main light, opaque meshes,
+// transparent meshes back to front, then particle effects as camera-facing quads.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/backends/gl/GlMeshCache.h"
+#include "engine/backends/gl/GlProgram.h"
+
+namespace knead {
+
+class World;
+class Renderer;
+class Material;
+class Texture;
+class Camera;
+class Light;
+class GlTextureCache;
+
+class GlSceneRenderer {
+public:
+    GlSceneRenderer();
+    ~GlSceneRenderer();
+    GlSceneRenderer(const GlSceneRenderer&) = delete;
+    GlSceneRenderer& operator=(const GlSceneRenderer&) = delete;
+
+    // Builds the fixed programs and the shadow map; false with a message on failure.
+    bool Init(bool gles, GlTextureCache& textures, std::string& error);
+    // Clears to the camera's background and draws the world into a viewport of this size.
+    void Draw(const World& world, int width, int height);
+
+    // Soft shadows on or off (the benchmark measures both); on by default.
+    void SetShadowsEnabled(bool on) { shadowsEnabled_ = on; }
+    bool ShadowsEnabled() const { return shadowsEnabled_; }
+    int ShadowMapSize() const { return kShadowSize; }
+
+    GlMeshCache& Meshes() { return meshes_; }
+    int DrawCallsLastFrame() const { return drawCalls_; }
+    int ParticlesLastFrame() const { return particles_; }
+
+private:
+    static constexpr int kShadowSize = 2048;
+    static constexpr float kShadowDistance = 8.0f;  // scene units from the camera
+    enum Variant : unsigned { kNormalMap = 1, kDough = 2, kUnlit = 4, kShadows = 8, kVariantCount = 16 };
+
+    // One sub-mesh of one renderer, with its properties resolved (material, then the
+    // renderer's block, then the slot's block).
+    struct Item {
+        const GlMeshBuffers* buffers;
+        uint32_t first, count;
+        Mat4 model;
+        Vec3 centre;  // world-space bounds centre, for sorting
+        Vec3 boundsMin, boundsMax;
+        unsigned variant;
+        bool transparent;
+        bool castShadows;
+        bool receiveShadows;
+        Color color, color2;
+        float blend, glossiness, bumpScale;
+        GLuint mainTex, bumpMap;
+        float depth;
+    };
+
+    GlProgram* Program(unsigned variant);
+    void Collect(const World& world, const Camera& camera);
+    void Resolve(Item& item, const Renderer& r, int slot, const Material* m);
+    bool DrawShadowMap(const Light& light, const Camera& camera, float aspect);
+    void DrawItems(const std::vector<Item*>& items, const Camera& camera, const Light* light);
+    void DrawParticles(const World& world, const Camera& camera, const Mat4& viewProj);
+
+    bool gles_ = false;
+    std::string error_;
+    std::array<std::unique_ptr<GlProgram>, kVariantCount> programs_;
+    std::array<bool, kVariantCount> failed_{};
+    GlProgram shadowProgram_, particleProgram_;
+    GlTextureCache* textures_ = nullptr;
+    GlMeshCache meshes_;
+    GLuint white_ = 0, flatNormal_ = 0;
+    GLuint shadowFbo_ = 0, shadowMap_ = 0;
+    GLuint particleVao_ = 0, particleVbo_ = 0;
+    size_t particleCapacity_ = 0;
+    std::vector<float> particleVerts_;
+    std::vector<Item> items_;
+    std::vector<Item*> opaque_, transparent_;
+    Mat4 viewProj_, shadowMatrix_;
+    Vec3 cameraPos_;
+    bool shadowsEnabled_ = true;
+    bool shadowReady_ = false;
+    int drawCalls_ = 0;
+    int particles_ = 0;
+    int frame_ = 0;
+};
+
+// sRGB (0..1) to linear light, exactly (the piecewise curve, not a plain power).
+float SrgbToLinear(float c);
+Color SrgbToLinear(Color c);
+
+}  // namespace knead

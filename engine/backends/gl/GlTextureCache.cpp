@@ -1,0 +1,76 @@
+// Texture uploads: whole-picture uploads when the size or format changed, sub-image uploads
+// otherwise, mip maps regenerated after each upload when the texture asks for them.
+#include "engine/backends/gl/GlTextureCache.h"
+
+#include "engine/assets/Texture.h"
+
+namespace knead {
+
+GlTextureCache::~GlTextureCache() { Clear(); }
+
+void GlTextureCache::Clear() {
+    for (auto& kv : entries_)
+        if (kv.second.id) glDeleteTextures(1, &kv.second.id);
+    entries_.clear();
+}
+
+void GlTextureCache::Collect() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.source.expired()) {
+            if (it->second.id) glDeleteTextures(1, &it->second.id);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+GLuint GlTextureCache::Get(const std::shared_ptr<Texture>& texture, bool srgb) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return 0;
+    Key key{texture.get(), srgb};
+    Entry& e = entries_[key];
+    if (e.id && e.source.expired()) {
+        // A new texture at the address of a dead one: start over.
+        glDeleteTextures(1, &e.id);
+        e = Entry{};
+    }
+    if (!e.id) {
+        glGenTextures(1, &e.id);
+        e.source = texture;
+    }
+    if (e.version != texture->uploadVersion) Upload(e, *texture, srgb);
+    return e.id;
+}
+
+void GlTextureCache::Upload(Entry& e, const Texture& t, bool srgb) {
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    bool rgba = t.Format() == TextureFormat::RGBA32;
+    GLenum format = rgba ? GL_RGBA : GL_RGB;
+    GLenum internal = rgba ? (srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8) : (srgb ? GL_SRGB8 : GL_RGB8);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Texture rows are stored bottom row first, which is GL's order: no flip.
+    if (e.width == t.Width() && e.height == t.Height() && e.format == static_cast<int>(internal)) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), format, GL_UNSIGNED_BYTE, t.Data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t.Width(), t.Height(), 0, format,
+                     GL_UNSIGNED_BYTE, t.Data());
+        e.width = t.Width();
+        e.height = t.Height();
+        e.format = static_cast<int>(internal);
+    }
+    bool point = t.filterMode == TextureFilter::Point;
+    GLint wrap = t.wrapMode == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    if (t.MipMaps()) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    }
+    e.version = t.uploadVersion;
+    ++uploads_;
+}
+
+}  // namespace knead

@@ -1,0 +1,340 @@
+// UI drawing. Graphics come in the canvases' draw order; each becomes triangles in screen
+// pixels through its transform (so scaled and rotated UI, such as a window popping in, draws
+// as it is laid out), and runs of the same texture share one draw call. UI colours are sRGB
+// and blend as such, the way the art was picked.
+#include "engine/backends/gl/GlUiRenderer.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/assets/Asset.h"
+#include "engine/base/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "engine/backends/gl/GlShaderSource.h"
+#include "engine/backends/gl/GlTextureCache.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace knead {
+
+namespace {
+
+std::string FindFont(const char* file) {
+    std::error_code ec;
+    std::string content = AssetStore::FullPath(std::string("fonts/") + file);
+    if (std::filesystem::is_regular_file(content, ec)) return content;
+    return std::string("/usr/share/fonts/truetype/dejavu/") + file;
+}
+
+float ColumnLength(const Mat4& m, int col) {
+    float x = m.m[col * 4], y = m.m[col * 4 + 1];
+    return std::sqrt(x * x + y * y);
+}
+
+}  // namespace
+
+GlUiRenderer::GlUiRenderer() = default;
+
+GlUiRenderer::~GlUiRenderer() {
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (white_) glDeleteTextures(1, &white_);
+}
+
+bool GlUiRenderer::Init(bool gles, GlTextureCache& textures, std::string& error) {
+    textures_ = &textures;
+    if (!program_.Build(gles, glsl::kUiVertex, glsl::kUiFragment, {}, error)) {
+        error = "UI shader: " + error;
+        return false;
+    }
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    std::string fontError;
+    if (!regular_.Load(FindFont("DejaVuSans.ttf"), fontError)) Log::Warning("UI text will not show: " + fontError);
+    if (!bold_.Load(FindFont("DejaVuSans-Bold.ttf"), fontError)) {
+        Log::Warning("bold UI text falls back to the regular face: " + fontError);
+        bold_.Load(FindFont("DejaVuSans.ttf"), fontError);
+    }
+    // Makes the atlas textures now, so the first frame's batches name them.
+    regular_.Flush();
+    bold_.Flush();
+    return true;
+}
+
+void GlUiRenderer::Use(GLuint texture, bool alpha) {
+    if (!batches_.empty() && batches_.back().texture == texture && batches_.back().alpha == alpha) return;
+    batches_.push_back({texture, alpha, vertices_.size(), 0});
+}
+
+void GlUiRenderer::Triangle(const Mat4& m, Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col) {
+    auto put = [&](Vec2 p, Vec2 uv) {
+        Vec3 w = m.MultiplyPoint3x4({p.x, p.y, 0});
+        vertices_.push_back({w.x, w.y, 0, uv.x, uv.y, col.r, col.g, col.b, col.a});
+    };
+    put(a, ua);
+    put(b, ub);
+    put(c, uc);
+    batches_.back().count += 3;
+}
+
+void GlUiRenderer::Quad(const Mat4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                        Color c) {
+    if (x1 <= x0 || y1 <= y0) return;
+    Triangle(m, {x0, y0}, {x1, y0}, {x1, y1}, {u0, v0}, {u1, v0}, {u1, v1}, c);
+    Triangle(m, {x0, y0}, {x1, y1}, {x0, y1}, {u0, v0}, {u1, v1}, {u0, v1}, c);
+}
+
+void GlUiRenderer::AddImage(const Image& image) {
+    const RectTransform* rt = image.GetRectTransform();
+    if (!rt) return;
+    Color c = image.DrawColor();
+    if (c.a <= 0.0f) return;
+    rt->Sync();
+    const Mat4& m = image.GetTransform().LocalToWorld();
+    UiRect r = rt->LocalRect();
+    GLuint tex = image.sprite ? textures_->Get(image.sprite, false) : 0;
+    Use(tex ? tex : white_, false);
+
+    if (image.type == ImageType::Sliced && image.sprite) {
+        float tw = static_cast<float>(image.sprite->Width()), th = static_cast<float>(image.sprite->Height());
+        // Margins in texture pixels, drawn one reference unit per pixel and squeezed evenly
+        // when the rect is smaller than the two margins together.
+        float l = image.border.x, b = image.border.y, rr = image.border.z, t = image.border.w;
+        float sx = (l + rr) > r.width && l + rr > 0 ? r.width / (l + rr) : 1.0f;
+        float sy = (b + t) > r.height && b + t > 0 ? r.height / (b + t) : 1.0f;
+        float xs[4] = {r.x, r.x + l * sx, r.XMax() - rr * sx, r.XMax()};
+        float ys[4] = {r.y, r.y + b * sy, r.YMax() - t * sy, r.YMax()};
+        float us[4] = {0, l / tw, 1 - rr / tw, 1};
+        float vs[4] = {0, b / th, 1 - t / th, 1};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) Quad(m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c);
+        return;
+    }
+    if (image.type == ImageType::Filled && image.fillMethod == FillMethod::Radial360) {
+        float amount = image.FillAmount();
+        if (amount <= 0) return;
+        Vec2 centre = r.Center();
+        float hw = r.width * 0.5f, hh = r.height * 0.5f;
+        if (hw <= 0 || hh <= 0) return;
+        // A fan from the centre to the rect's edge, starting at the top; the corners are
+        // included exactly so a full fill is the whole rect.
+        float sign = image.fillClockwise ? 1.0f : -1.0f;
+        float sweep = amount * 2.0f * kPi;
+        auto edge = [&](float angle) {
+            float dx = std::sin(angle) * sign, dy = std::cos(angle);
+            float k = 1.0f / std::max(std::fabs(dx) / hw, std::fabs(dy) / hh);
+            return Vec2{centre.x + dx * k, centre.y + dy * k};
+        };
+        auto uvOf = [&](Vec2 p) { return Vec2{(p.x - r.x) / r.width, (p.y - r.y) / r.height}; };
+        float cornerAngles[4] = {std::atan2(hw, hh), kPi - std::atan2(hw, hh), kPi + std::atan2(hw, hh),
+                                 2 * kPi - std::atan2(hw, hh)};
+        float prev = 0;
+        Vec2 prevPoint = edge(0);
+        auto step = [&](float a) {
+            Vec2 p = edge(a);
+            Triangle(m, centre, prevPoint, p, uvOf(centre), uvOf(prevPoint), uvOf(p), c);
+            prevPoint = p;
+            prev = a;
+        };
+        for (float ca : cornerAngles)
+            if (ca > prev && ca < sweep) step(ca);
+        step(sweep);
+        return;
+    }
+    UiRect f = image.FilledLocalRect();
+    float u0 = r.width > 0 ? (f.x - r.x) / r.width : 0, u1 = r.width > 0 ? (f.XMax() - r.x) / r.width : 1;
+    float v0 = r.height > 0 ? (f.y - r.y) / r.height : 0, v1 = r.height > 0 ? (f.YMax() - r.y) / r.height : 1;
+    Quad(m, f.x, f.y, f.XMax(), f.YMax(), u0, v0, u1, v1, c);
+}
+
+void GlUiRenderer::BreakLines(GlFont& font, std::string_view text, int bakeSize, float maxWidth) {
+    glyphs_.clear();
+    lines_.clear();
+    size_t lineStart = 0;
+    float pen = 0;
+    uint32_t prevCp = 0;
+    size_t lastSpace = SIZE_MAX;
+    float widthAtSpace = 0;
+    auto endLine = [&](size_t end, float width) { lines_.push_back({lineStart, end - lineStart, width}); };
+    size_t pos = 0;
+    while (pos < text.size()) {
+        uint32_t cp = NextCodePoint(text, pos);
+        if (cp == '\r') continue;
+        if (cp == '\n') {
+            endLine(glyphs_.size(), pen);
+            lineStart = glyphs_.size();
+            pen = 0;
+            prevCp = 0;
+            lastSpace = SIZE_MAX;
+            continue;
+        }
+        if (prevCp) pen += font.Kerning(prevCp, cp, static_cast<float>(bakeSize));
+        const GlGlyph& g = font.Glyph(cp, bakeSize);
+        if (cp == ' ') {
+            lastSpace = glyphs_.size();
+            widthAtSpace = pen;
+        }
+        glyphs_.push_back({&g, pen});
+        pen += g.advance;
+        prevCp = cp;
+        if (maxWidth >= 0 && cp != ' ' && pen > maxWidth && lastSpace != SIZE_MAX && lastSpace >= lineStart) {
+            // Break at the last space: the words after it move to a new line.
+            endLine(lastSpace, widthAtSpace);
+            lineStart = lastSpace + 1;
+            float shift = lineStart < glyphs_.size() ? glyphs_[lineStart].penX : pen;
+            for (size_t i = lineStart; i < glyphs_.size(); ++i) glyphs_[i].penX -= shift;
+            pen -= shift;
+            lastSpace = SIZE_MAX;
+        }
+    }
+    // Trailing spaces do not count toward the width used for alignment.
+    float width = pen;
+    for (size_t i = glyphs_.size(); i > lineStart && glyphs_[i - 1].glyph && !glyphs_[i - 1].glyph->visible; --i)
+        width = glyphs_[i - 1].penX;
+    endLine(glyphs_.size(), width);
+}
+
+bool GlUiRenderer::TextGeometry(const Text& text, float& unitsPerPixel, int& bakeSize, UiRect& rect,
+                                float& firstBaseline, float& lineHeight) {
+    const RectTransform* rt = text.GetRectTransform();
+    GlFont& font = Font(text.bold);
+    if (!rt || !font.IsLoaded() || text.text.empty() || text.fontSize <= 0) return false;
+    rt->Sync();
+    const Mat4& m = text.GetTransform().LocalToWorld();
+    // Glyphs are rasterised at the size the canvas scale gives them on screen, so they are
+    // sharp at rest; a label scaling in an animation stretches those glyphs instead of
+    // filling the atlas with every size it passes through.
+    const Canvas* canvas = text.GetCanvas();
+    float bakeScale = canvas ? canvas->ScaleFactor() : std::max(ColumnLength(m, 1), 1e-4f);
+    bakeSize = static_cast<int>(std::lround(text.fontSize * bakeScale));
+    bakeSize = Clamp(bakeSize, 4, 320);
+    unitsPerPixel = text.fontSize / static_cast<float>(bakeSize);
+    rect = rt->LocalRect();
+    float maxWidth = text.wordWrap ? rect.width / unitsPerPixel : -1.0f;
+    BreakLines(font, text.text, bakeSize, maxWidth);
+    lineHeight = font.LineHeight(static_cast<float>(bakeSize)) * unitsPerPixel;
+    float ascent = font.Ascent(static_cast<float>(bakeSize)) * unitsPerPixel;
+    float descent = font.Descent(static_cast<float>(bakeSize)) * unitsPerPixel;
+    float block = lineHeight * static_cast<float>(lines_.size() - 1) + (ascent - descent);
+    int row = static_cast<int>(text.alignment) / 3;  // 0 top, 1 middle, 2 bottom
+    float top = row == 0 ? rect.YMax() : row == 1 ? rect.y + rect.height * 0.5f + block * 0.5f : rect.y + block;
+    firstBaseline = top - ascent;
+    return true;
+}
+
+void GlUiRenderer::LayoutText(const Text& text, std::vector<GlyphBox>& out) {
+    out.clear();
+    float upp, baseline, lineHeight;
+    int bake;
+    UiRect rect;
+    if (!TextGeometry(text, upp, bake, rect, baseline, lineHeight)) return;
+    int column = static_cast<int>(text.alignment) % 3;  // 0 left, 1 centre, 2 right
+    for (size_t li = 0; li < lines_.size(); ++li) {
+        const Line& line = lines_[li];
+        float w = line.width * upp;
+        float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - w) * 0.5f : rect.XMax() - w;
+        float y = baseline - lineHeight * static_cast<float>(li);
+        for (size_t i = line.first; i < line.first + line.count; ++i) {
+            const GlGlyph& g = *glyphs_[i].glyph;
+            if (!g.visible) continue;
+            float gx = x + glyphs_[i].penX * upp;
+            out.push_back({gx + g.x0 * upp, y + g.y0 * upp, gx + g.x1 * upp, y + g.y1 * upp});
+        }
+    }
+}
+
+void GlUiRenderer::AddText(const Text& text) {
+    Color c = text.DrawColor();
+    if (c.a <= 0.0f) return;
+    float upp, baseline, lineHeight;
+    int bake;
+    UiRect rect;
+    if (!TextGeometry(text, upp, bake, rect, baseline, lineHeight)) return;
+    GlFont& font = Font(text.bold);
+    const Mat4& m = text.GetTransform().LocalToWorld();
+    Use(font.Texture(), true);
+    int column = static_cast<int>(text.alignment) % 3;
+    for (size_t li = 0; li < lines_.size(); ++li) {
+        const Line& line = lines_[li];
+        float w = line.width * upp;
+        float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - w) * 0.5f : rect.XMax() - w;
+        float y = baseline - lineHeight * static_cast<float>(li);
+        for (size_t i = line.first; i < line.first + line.count; ++i) {
+            const GlGlyph& g = *glyphs_[i].glyph;
+            if (!g.visible) continue;
+            float gx = x + glyphs_[i].penX * upp;
+            // The bitmap's top row sits at v0.
+            Quad(m, gx + g.x0 * upp, y + g.y0 * upp, gx + g.x1 * upp, y + g.y1 * upp, g.u0, g.v1, g.u1, g.v0, c);
+        }
+    }
+}
+
+void GlUiRenderer::Draw(const World& world, int width, int height) {
+    drawCalls_ = 0;
+    Canvas::CollectDrawOrder(world, order_);
+    if (order_.empty()) return;
+    vertices_.clear();
+    batches_.clear();
+    regular_.BeginFrame();
+    bold_.BeginFrame();
+    for (Graphic* g : order_) {
+        if (const auto* image = dynamic_cast<const Image*>(g)) AddImage(*image);
+        else if (const auto* text = dynamic_cast<const Text*>(g)) AddText(*text);
+    }
+    if (vertices_.empty()) return;
+    regular_.Flush();
+    bold_.Flush();
+
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    size_t bytes = vertices_.size() * sizeof(Vertex);
+    if (bytes > capacity_) capacity_ = bytes * 2;
+    // A fresh store each frame (orphaning) so the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_.Use();
+    program_.SetMat4("uProjection", Mat4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1, 1));
+    program_.SetInt("uMainTex", 0);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : batches_) {
+        if (!b.count) continue;
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        program_.SetInt("uAlphaTexture", b.alpha ? 1 : 0);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        ++drawCalls_;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace knead

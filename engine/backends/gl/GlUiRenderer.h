@@ -1,0 +1,90 @@
+// Draws the screen-space canvases on top of the scene: images (simple, nine-sliced, filled),
+// and text labels laid out with the DejaVu fonts, batched by texture in draw order.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/backends/gl/GlFont.h"
+#include "engine/backends/gl/GlProgram.h"
+#include "engine/ui/UiRect.h"
+
+namespace knead {
+
+class World;
+class Graphic;
+class Image;
+class Text;
+class GlTextureCache;
+
+class GlUiRenderer {
+public:
+    GlUiRenderer();
+    ~GlUiRenderer();
+    GlUiRenderer(const GlUiRenderer&) = delete;
+    GlUiRenderer& operator=(const GlUiRenderer&) = delete;
+
+    // Builds the program and loads the fonts (from the content folder's fonts/, else the
+    // system's DejaVu folder); false with a message when the program does not build. A missing
+    // font is one warning: text is then not drawn.
+    bool Init(bool gles, GlTextureCache& textures, std::string& error);
+    // Draws every canvas of the world over a viewport of this many pixels.
+    void Draw(const World& world, int width, int height);
+
+    // Lays a label out: glyph boxes in the rect's own units (for tests that check where text
+    // lands). Empty when the font is missing.
+    struct GlyphBox {
+        float x0, y0, x1, y1;
+    };
+    void LayoutText(const Text& text, std::vector<GlyphBox>& out);
+
+    GlFont& Font(bool bold) { return bold ? bold_ : regular_; }
+    int DrawCallsLastFrame() const { return drawCalls_; }
+
+private:
+    struct Vertex {
+        float x, y, z, u, v, r, g, b, a;
+    };
+    struct Batch {
+        GLuint texture;
+        bool alpha;
+        size_t first, count;
+    };
+    struct Glyph {
+        const GlGlyph* glyph;
+        float penX;  // bake pixels from the line start
+    };
+
+    void AddImage(const Image& image);
+    void AddText(const Text& text);
+    void Quad(const Mat4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c);
+    void Triangle(const Mat4& m, Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col);
+    void Use(GLuint texture, bool alpha);
+    // Lines of `text` at a bake size, broken to fit `maxWidth` bake pixels (negative: no
+    // wrapping); each line is a range into glyphs_ and its width.
+    void BreakLines(GlFont& font, std::string_view text, int bakeSize, float maxWidth);
+    bool TextGeometry(const Text& text, float& unitsPerPixel, int& bakeSize, UiRect& rect, float& firstBaseline,
+                      float& lineHeight);
+
+    GlProgram program_;
+    GLuint vao_ = 0, vbo_ = 0, white_ = 0;
+    size_t capacity_ = 0;
+    GlTextureCache* textures_ = nullptr;
+    GlFont regular_, bold_;
+    std::vector<Vertex> vertices_;
+    std::vector<Batch> batches_;
+    std::vector<Graphic*> order_;
+    std::vector<Glyph> glyphs_;
+    struct Line {
+        size_t first, count;
+        float width;
+    };
+    std::vector<Line> lines_;
+    int drawCalls_ = 0;
+};
+
+}  // namespace knead

@@ -1,0 +1,454 @@
+// The SDL2 front end. It registers itself with the app runner from a static initialiser, so
+// linking engine/platform is what makes `knead` windowed.
+#include "engine/backends/sdl/SdlFrontEnd.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/scene/World.h"
+#include "engine/app/AppInfo.h"
+#include "engine/backends/gl/Screenshot.h"
+#include "engine/app/Signals.h"
+#include "engine/backends/gl/GlRenderer.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputReplayer.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiEventSystem.h"
+
+namespace knead {
+
+namespace {
+
+SDL_Window* Win(void* p) { return static_cast<SDL_Window*>(p); }
+
+// Recorded and replayed runs step time exactly as headless runs do, so a replay of a windowed
+// session in a headless run sees the same frames.
+constexpr float kFixedFrameTime = 1.0f / 60.0f;
+
+bool WantGles() {
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
+    return true;
+#else
+    const char* v = std::getenv("KNEAD_GL");
+    return v && (std::strcmp(v, "es") == 0 || std::strcmp(v, "gles") == 0);
+#endif
+}
+
+int WantSamples() {
+    // KNEAD_MSAA=0 turns multisampling off (slow software drivers, comparisons).
+    const char* v = std::getenv("KNEAD_MSAA");
+    if (!v || !*v) return 4;
+    int n = std::atoi(v);
+    return n < 0 ? 0 : (n > 16 ? 16 : n);
+}
+
+struct Registrar {
+    Registrar() {
+        SetFrontEndFactory([]() -> std::unique_ptr<FrontEnd> { return std::make_unique<SdlFrontEnd>(); });
+    }
+};
+Registrar g_registrar;
+
+}  // namespace
+
+SdlFrontEnd::SdlFrontEnd() = default;
+
+SdlFrontEnd::~SdlFrontEnd() { Close(); }
+
+bool SdlFrontEnd::IsGles() const { return renderer_ && renderer_->IsGles(); }
+
+std::string SdlFrontEnd::GlDescription() const { return renderer_ ? renderer_->Description() : std::string(); }
+
+bool SdlFrontEnd::CreateWindowAndContext(bool gles, int samples, std::string& error) {
+    SDL_GL_ResetAttributes();
+    if (gles) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+
+    int w = options_.screenWidth, h = options_.screenHeight;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+    SDL_Rect usable;
+    if (!offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (w > usable.w || h > usable.h)) {
+        // A phone-sized window on a smaller desktop: shrink it, keeping the portrait shape.
+        float k = std::min(static_cast<float>(usable.w) / w, static_cast<float>(usable.h) / h) * 0.95f;
+        w = std::max(1, static_cast<int>(w * k));
+        h = std::max(1, static_cast<int>(h * k));
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+    SDL_Window* window = SDL_CreateWindow("Knead", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = SDL_GetError();
+        SDL_DestroyWindow(window);
+        return false;
+    }
+    window_ = window;
+    context_ = context;
+    return true;
+}
+
+bool SdlFrontEnd::Open(const Options& options, std::string& message) {
+    options_ = options;
+    // SDL would install its own SIGINT/SIGTERM handlers; the app's quit path keeps them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Touches arrive as touches; SDL's mouse copies of them are dropped in PumpEvents, and
+    // mouse clicks are not copied into touches.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        message = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+
+    // Desktop GL 3.3 core first, GLES 3.0 where that is what the platform has; multisampled
+    // if the driver allows.
+    int samples = WantSamples();
+    std::string error;
+    bool made = false;
+    bool esOnly = WantGles();
+    for (int attempt = 0; attempt < 4 && !made; ++attempt) {
+        bool gles = esOnly || attempt >= 2;
+        int s = (attempt % 2 == 0) ? samples : 0;
+        if (esOnly && attempt >= 2) break;
+        if (attempt % 2 == 1 && samples == 0) continue;
+        made = CreateWindowAndContext(gles, s, error);
+    }
+    if (!made) {
+        message = "cannot make an OpenGL 3.3 or OpenGL ES 3.0 context: " + error;
+        Close();
+        return false;
+    }
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+
+    renderer_ = std::make_unique<GlRenderer>();
+    if (!renderer_->Init(error)) {
+        message = "the GL renderer cannot start: " + error;
+        Close();
+        return false;
+    }
+    // KNEAD_SHADOWS=0 leaves the shadow pass out (slow software drivers).
+    if (const char* shadows = std::getenv("KNEAD_SHADOWS"); shadows && std::strcmp(shadows, "0") == 0)
+        renderer_->Scene().SetShadowsEnabled(false);
+    UpdateDrawableSize();
+    Log::Info("window " + std::to_string(drawWidth_) + "x" + std::to_string(drawHeight_) + ", " +
+              renderer_->Description());
+
+    audio_.Open();
+
+    fixedStep_ = !options_.recordFile.empty() || !options_.replayFile.empty();
+    if (!options_.screenshotFile.empty() && options_.screenshotFrame <= 0 && options_.frames <= 0) keepLastFrame_ = true;
+    lastCounter_ = 0;
+    nextDeadline_ = 0;
+    return true;
+}
+
+void SdlFrontEnd::UpdateDrawableSize() {
+    if (!window_) return;
+    SDL_GetWindowSize(Win(window_), &windowWidth_, &windowHeight_);
+    SDL_GL_GetDrawableSize(Win(window_), &drawWidth_, &drawHeight_);
+    if (drawWidth_ <= 0 || drawHeight_ <= 0) {
+        drawWidth_ = windowWidth_;
+        drawHeight_ = windowHeight_;
+    }
+    Screen::SetSize(drawWidth_, drawHeight_);
+}
+
+void SdlFrontEnd::InstallRecordReplay(World& world) {
+    recordReplayInstalled_ = true;
+    UiEventSystem& ui = world.System<UiEventSystem>();
+    // The app runner may have set these up already (it does so for headless runs too).
+    if (!options_.replayFile.empty() && !ui.Replayer()) {
+        replayer_ = std::make_shared<InputReplayer>();
+        if (replayer_->Load(options_.replayFile)) {
+            ui.SetReplayer(replayer_);
+        } else {
+            // The replayer logged what is wrong with the file; a replay run without its
+            // events would mean nothing.
+            replayer_.reset();
+            RequestQuit();
+        }
+    } else if (ui.Replayer()) {
+        replayer_ = nullptr;
+    }
+    if (!options_.recordFile.empty() && !ui.Recorder()) {
+        recorder_ = std::make_shared<InputRecorder>();
+        if (recorder_->Open(options_.recordFile)) ui.SetRecorder(recorder_);
+        else recorder_.reset();
+    }
+}
+
+void SdlFrontEnd::Feed(World& world, const PointerEvent& e) {
+    UiEventSystem& ui = world.System<UiEventSystem>();
+    // During a replay the player's own pointer would change what the recording meant.
+    if (const InputReplayer* r = ui.Replayer(); r && !r->Finished()) return;
+    ui.Feed(e);
+}
+
+void SdlFrontEnd::UpdatePause(World& world) {
+    bool paused = !focused_ || minimized_ || background_;
+    if (paused != world.AppPaused()) world.SetAppPaused(paused);
+}
+
+int SdlFrontEnd::PointerIdForFinger(int64_t finger, bool create) {
+    auto it = fingers_.find(finger);
+    if (it != fingers_.end()) return it->second;
+    if (!create) return -1;
+    int id = nextPointerId_++;
+    fingers_[finger] = id;
+    return id;
+}
+
+bool SdlFrontEnd::PumpEvents(World& world) {
+    if (!window_) return false;
+    if (!recordReplayInstalled_) InstallRecordReplay(world);
+    bool keepRunning = true;
+    // Mouse coordinates are window units; the pointer works in drawable pixels, y up.
+    auto mousePixels = [&](int x, int y) {
+        float sx = windowWidth_ > 0 ? static_cast<float>(drawWidth_) / windowWidth_ : 1.0f;
+        float sy = windowHeight_ > 0 ? static_cast<float>(drawHeight_) / windowHeight_ : 1.0f;
+        return Vec2{(static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(windowHeight_ - y) - 0.5f) * sy};
+    };
+    auto fingerPixels = [&](float x, float y) {
+        return Vec2{x * static_cast<float>(drawWidth_), (1.0f - y) * static_cast<float>(drawHeight_)};
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            keepRunning = false;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            background_ = true;
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            background_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: keepRunning = false; break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED: UpdateDrawableSize(); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+            case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; break;
+            default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // SDL repeats every touch as a mouse event; the touch itself is handled below.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                if (mouseDown_) break;
+                mouseDown_ = true;
+                Feed(world, PointerEvent{0, mousePixels(e.button.x, e.button.y), PointerPhase::Down});
+            } else {
+                if (!mouseDown_) break;
+                mouseDown_ = false;
+                Feed(world, PointerEvent{0, mousePixels(e.button.x, e.button.y), PointerPhase::Up});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            Feed(world, PointerEvent{0, mousePixels(e.motion.x, e.motion.y), PointerPhase::Move});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            Vec2 p = fingerPixels(e.tfinger.x, e.tfinger.y);
+            if (e.type == SDL_FINGERDOWN) {
+                Feed(world, PointerEvent{PointerIdForFinger(e.tfinger.fingerId, true), p, PointerPhase::Down});
+            } else {
+                int id = PointerIdForFinger(e.tfinger.fingerId, false);
+                if (id < 0) break;
+                if (e.type == SDL_FINGERUP) {
+                    Feed(world, PointerEvent{id, p, PointerPhase::Up});
+                    fingers_.erase(e.tfinger.fingerId);
+                } else {
+                    Feed(world, PointerEvent{id, p, PointerPhase::Move});
+                }
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    UpdatePause(world);
+    return keepRunning;
+}
+
+void SdlFrontEnd::Draw(const World& world) {
+    if (!renderer_) return;
+    renderer_->Render(world, drawWidth_, drawHeight_);
+}
+
+void SdlFrontEnd::FinishGpu() {
+    if (renderer_) glFinish();
+}
+
+bool SdlFrontEnd::ReadPixels(std::vector<uint8_t>& rgbaTopDown) {
+    if (!renderer_) return false;
+    return Screenshot::ReadFramebuffer(drawWidth_, drawHeight_, rgbaTopDown);
+}
+
+void SdlFrontEnd::Swap() {
+    if (window_) SDL_GL_SwapWindow(Win(window_));
+}
+
+void SdlFrontEnd::Present(World& world, int64_t frame) {
+    if (!renderer_) return;
+    Draw(world);
+    if (!options_.screenshotFile.empty() && !screenshotDone_) {
+        int64_t target = options_.screenshotFrame > 0 ? options_.screenshotFrame : options_.frames;
+        if (target > 0 && frame == target) {
+            std::string error;
+            if (Screenshot::Capture(options_.screenshotFile, drawWidth_, drawHeight_, error))
+                Log::Info("screenshot of frame " + std::to_string(frame) + " written to " + options_.screenshotFile);
+            else
+                Log::Error(error);
+            screenshotDone_ = true;
+        } else if (keepLastFrame_) {
+            // The run's length is not known in advance: keep every frame until the last.
+            if (ReadPixels(lastFrame_)) {
+                lastFrameWidth_ = drawWidth_;
+                lastFrameHeight_ = drawHeight_;
+            }
+        }
+    }
+    audio_.Update(world);
+    Swap();
+    WaitForFrameBudget();
+}
+
+void SdlFrontEnd::WaitForFrameBudget() {
+    int fps = TargetFrameRate();
+    if (!pacing_ || fps <= 0) return;
+    double period = 1.0 / fps;
+    double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    double now = static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+    if (nextDeadline_ <= 0 || now > nextDeadline_ + period) nextDeadline_ = now;  // start, or fell behind
+    nextDeadline_ += period;
+    double wait = nextDeadline_ - now;
+    if (wait > 0.0015) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000.0));
+    while (static_cast<double>(SDL_GetPerformanceCounter()) / freq < nextDeadline_) {
+    }
+}
+
+float SdlFrontEnd::FrameTime() {
+    uint64_t now = SDL_GetPerformanceCounter();
+    uint64_t last = lastCounter_;
+    lastCounter_ = now;
+    if (fixedStep_ || last == 0) return kFixedFrameTime;
+    double dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
+    // A stall (a dragged window, a debugger) must not turn into one giant step.
+    if (dt > 0.25) dt = 0.25;
+    if (dt < 1e-4) dt = 1e-4;
+    return static_cast<float>(dt);
+}
+
+void SdlFrontEnd::Close() {
+    if (keepLastFrame_ && !screenshotDone_ && !lastFrame_.empty()) {
+        std::string error;
+        if (Screenshot::WritePng(options_.screenshotFile, lastFrameWidth_, lastFrameHeight_, lastFrame_, error))
+            Log::Info("screenshot of the last frame written to " + options_.screenshotFile);
+        else
+            Log::Error(error);
+        screenshotDone_ = true;
+    }
+    if (!options_.screenshotFile.empty() && !screenshotDone_ && renderer_) {
+        Log::Warning("no screenshot written: the run ended before frame " +
+                     std::to_string(options_.screenshotFrame > 0 ? options_.screenshotFrame : options_.frames));
+        screenshotDone_ = true;
+    }
+    if (recorder_) recorder_->Close();
+    audio_.Close();
+    if (renderer_ && context_) SDL_GL_MakeCurrent(Win(window_), static_cast<SDL_GLContext>(context_));
+    renderer_.reset();
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(Win(window_));
+    context_ = nullptr;
+    window_ = nullptr;
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_Quit();
+        sdlStarted_ = false;
+    }
+}
+
+void SdlFrontEnd::PushMouseButton(int x, int y, bool down, bool fromTouch) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.which = fromTouch ? SDL_TOUCH_MOUSEID : 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void SdlFrontEnd::PushMouseMotion(int x, int y, bool fromTouch) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.which = fromTouch ? SDL_TOUCH_MOUSEID : 0;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+void SdlFrontEnd::PushFinger(int64_t finger, float x, float y, int phase) {
+    SDL_Event e{};
+    e.type = phase == 0 ? SDL_FINGERDOWN : phase == 1 ? SDL_FINGERMOTION : SDL_FINGERUP;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.pressure = 1;
+    SDL_PushEvent(&e);
+}
+
+void SdlFrontEnd::PushFocus(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
+void SdlFrontEnd::PushWindowClose() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace knead

@@ -1,0 +1,145 @@
+// The JSON-lines analytics log and its writer thread.
+#include "engine/services/analytics/JsonLinesSink.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "engine/base/Log.h"
+
+namespace knead {
+
+namespace {
+constexpr std::size_t kMaxWaiting = 10000;
+}  // namespace
+
+std::shared_ptr<JsonLinesSink> JsonLinesSink::ForFile(const std::string& path) {
+    static std::mutex registryMutex;
+    static std::map<std::string, std::weak_ptr<JsonLinesSink>> registry;
+    std::lock_guard<std::mutex> lock(registryMutex);
+    std::weak_ptr<JsonLinesSink>& slot = registry[path];
+    if (auto existing = slot.lock()) return existing;
+    auto sink = std::make_shared<JsonLinesSink>(path);
+    slot = sink;
+    return sink;
+}
+
+JsonLinesSink::JsonLinesSink(std::string path) : path_(std::move(path)) {
+    worker_ = std::thread([this] { Run(); });
+}
+
+JsonLinesSink::~JsonLinesSink() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void JsonLinesSink::Post(AnalyticsEvent&& event) {
+    bool wake;
+    bool warn = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (incoming_.size() >= kMaxWaiting) {
+            // The disk is far behind; keep memory bounded and the newest lines.
+            std::size_t drop = incoming_.size() / 4 + 1;
+            incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<long>(drop));
+            done_ += drop;
+            warn = !warnedFull_;
+            warnedFull_ = true;
+        }
+        incoming_.push_back(std::move(event));
+        ++posted_;
+        // Only the first event of a burst pays for waking the worker.
+        wake = workerWaiting_ && incoming_.size() == 1;
+    }
+    if (wake) wake_.notify_one();
+    if (warn)
+        Log::Warning("Analytics: events arrive faster than " + path_ +
+                     " takes them; dropping the oldest");
+}
+
+void JsonLinesSink::Flush() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        syncRequested_ = true;
+    }
+    wake_.notify_one();
+}
+
+bool JsonLinesSink::Shutdown(Clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    syncRequested_ = true;
+    std::uint64_t target = posted_;
+    wake_.notify_one();
+    return written_.wait_until(lock, deadline, [&] { return done_ >= target; });
+}
+
+void JsonLinesSink::Run() {
+    std::vector<AnalyticsEvent> batch;
+    for (;;) {
+        bool sync = false;
+        bool stop = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            workerWaiting_ = true;
+            wake_.wait(lock, [&] { return !incoming_.empty() || syncRequested_ || stopping_; });
+            workerWaiting_ = false;
+            batch.swap(incoming_);
+            sync = syncRequested_;
+            syncRequested_ = false;
+            stop = stopping_ && incoming_.empty();
+        }
+        std::size_t count = batch.size();
+        Write(batch);
+        batch.clear();
+        if (sync && fd_ >= 0) ::fdatasync(fd_);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ += count;
+        }
+        written_.notify_all();
+        if (stop) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (incoming_.empty()) return;
+        }
+    }
+}
+
+void JsonLinesSink::Write(std::vector<AnalyticsEvent>& events) {
+    if (events.empty()) return;
+    std::string text;
+    for (const AnalyticsEvent& e : events) {
+        text += e.ToLogJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        text += '\n';
+        if (e.echo) Log::Info(std::string("Analytics (") + e.ClientName() + "): " + e.Describe());
+    }
+    if (fd_ < 0) {
+        std::error_code ec;
+        auto parent = std::filesystem::path(path_).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    }
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (fd_ >= 0 && left > 0) {
+        ssize_t n = ::write(fd_, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (left > 0 && !warnedWrite_) {
+        warnedWrite_ = true;
+        Log::Warning("Analytics: cannot write " + path_ + ": " + std::strerror(errno));
+    }
+}
+
+}  // namespace knead

@@ -1,0 +1,53 @@
+// The local analytics log: one JSON object per line appended to analytics.jsonl.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/services/analytics/AnalyticsSink.h"
+
+namespace knead {
+
+// Both clients share one log per file, so that their lines stand in the order of the calls.
+// A worker thread does the writing; the caller only hands the event over.
+class JsonLinesSink : public AnalyticsSink {
+  public:
+    static std::shared_ptr<JsonLinesSink> ForFile(const std::string& path);
+
+    explicit JsonLinesSink(std::string path);
+    ~JsonLinesSink() override;
+
+    void Post(AnalyticsEvent&& event) override;
+    void Flush() override;
+    void BeginShutdown() override {}
+    // Waits until every event posted so far is written; the log stays usable afterwards
+    // (it is shared), its thread ends with the last owner.
+    bool Shutdown(Clock::time_point deadline) override;
+
+    const std::string& Path() const { return path_; }
+
+  private:
+    void Run();
+    void Write(std::vector<AnalyticsEvent>& events);
+
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable written_;
+    std::vector<AnalyticsEvent> incoming_;
+    std::uint64_t posted_ = 0;
+    std::uint64_t done_ = 0;
+    bool syncRequested_ = false;
+    bool stopping_ = false;
+    bool workerWaiting_ = false;
+    bool warnedWrite_ = false;
+    bool warnedFull_ = false;
+    int fd_ = -1;
+    std::thread worker_;
+};
+
+}  // namespace knead

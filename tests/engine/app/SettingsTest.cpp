@@ -1,0 +1,99 @@
+// Tests of the per-build settings and the order of their sources.
+#include <gtest/gtest.h>
+#include <knead/BuildConfig.h>
+
+#include <fstream>
+
+#include "engine/base/Log.h"
+#include "engine/io/ScratchFolder.h"
+#include "engine/app/AppInfo.h"
+#include "engine/app/Settings.h"
+
+namespace knead {
+namespace {
+
+using testing::ScopedEnv;
+using testing::ScratchFolder;
+
+struct Known {
+    const char* name;
+    const char* environment;
+    const char* buildValue;
+};
+const Known kKnown[] = {
+    {"analytics_key", "KNEAD_ANALYTICS_KEY", KNEAD_BUILD_ANALYTICS_KEY},
+    {"analytics_server", "KNEAD_ANALYTICS_SERVER", KNEAD_BUILD_ANALYTICS_SERVER},
+    {"game_analytics_key", "KNEAD_GAME_ANALYTICS_KEY", KNEAD_BUILD_GAME_ANALYTICS_KEY},
+    {"game_analytics_server", "KNEAD_GAME_ANALYTICS_SERVER", KNEAD_BUILD_GAME_ANALYTICS_SERVER},
+    {"terms_url", "KNEAD_TERMS_URL", KNEAD_BUILD_TERMS_URL},
+    {"privacy_url", "KNEAD_PRIVACY_URL", KNEAD_BUILD_PRIVACY_URL},
+};
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetDataDir(dir.Path());
+        ReloadSettings();
+    }
+    void TearDown() override {
+        SetDataDir("");
+        ReloadSettings();
+    }
+    void WriteSettingsFile(const std::string& text) {
+        std::ofstream(dir.File("settings.json")) << text;
+        ReloadSettings();
+    }
+    ScratchFolder dir;
+};
+
+TEST_F(SettingsTest, EnvironmentThenFileThenBuildValue) {
+    for (const Known& k : kKnown) {
+        SCOPED_TRACE(k.name);
+        ScopedEnv unset(k.environment, nullptr);
+        WriteSettingsFile("{}");
+        EXPECT_EQ(Setting(k.name), k.buildValue);
+
+        WriteSettingsFile(std::string("{\"") + k.name + "\": \"from-file\"}");
+        EXPECT_EQ(Setting(k.name), "from-file");
+        {
+            ScopedEnv env(k.environment, "from-env");
+            EXPECT_EQ(Setting(k.name), "from-env");
+        }
+        {
+            // A variable that is set but empty still wins: it blanks a built-in value.
+            ScopedEnv env(k.environment, "");
+            EXPECT_EQ(Setting(k.name), "");
+        }
+    }
+}
+
+TEST_F(SettingsTest, BrokenOrWrongSettingsFilesAreReportedAndSkipped) {
+    ScopedEnv unset("KNEAD_TERMS_URL", nullptr);
+    ScopedEnv unsetKey("KNEAD_ANALYTICS_KEY", nullptr);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\"terms_url\": ", "not valid JSON"},
+        {"[\"terms_url\"]", "does not hold a JSON object"},
+        {"{\"terms_url\": 5}", "\"terms_url\" must be a text"},
+        {"{\"terms-url\": \"https://x.example\"}", "unknown setting \"terms-url\""},
+    };
+    for (const auto& [text, fragment] : cases) {
+        SCOPED_TRACE(text);
+        WriteSettingsFile(text);
+        LogCapture log;
+        EXPECT_EQ(Setting("terms_url"), KNEAD_BUILD_TERMS_URL);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, dir.File("settings.json")));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, fragment));
+    }
+    // One bad field does not hide the good ones.
+    WriteSettingsFile("{\"terms_url\": 5, \"analytics_key\": \"k\"}");
+    EXPECT_EQ(Setting("analytics_key"), "k");
+}
+
+TEST_F(SettingsTest, UnknownNameGivesEmptyTextAndAWarning) {
+    LogCapture log;
+    EXPECT_EQ(Setting("analytics"), "");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "unknown setting \"analytics\""));
+}
+
+}  // namespace
+}  // namespace knead

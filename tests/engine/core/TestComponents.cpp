@@ -1,9 +1,0 @@
-// Registers the test components for scene files and copies.
-#include "TestComponents.h"
-
-#include "engine/core/TypeRegistry.h"
-
-namespace knead::test {
-using TestRecorder = Recorder;
-KNEAD_REGISTER_COMPONENT(TestRecorder);
-}  // namespace knead::test
