@@ -18,6 +18,13 @@ struct MainScene {
     KitchenBuilder::Ids kitchen{};
     int canvas = 0;  // the interface canvas object
     // Named object and component ids, e.g. ids["LevelManager"] (component), ids["Jug"] (object).
+    // LinkMain reads these names when they are recorded:
+    //   "LevelManager.<field>"          any field of the level manager (an object or component id)
+    //   "Shape_<Round|Square|Oval>_DoughController", "..._TargetController",
+    //   "..._SlicedBreadController"     the components on the shape sets' objects, which the
+    //                                    kitchen records as "Shape_<S>_Dough", "_Target", "_Loaf"
+    //   "FillingGO_<Filling key>"       the parent of that filling's pieces in the bowl
+    //   "FlourMixingTexture", "FlourColor", "FillingColor"   the catalogue's painters
     std::map<std::string, int> ids;
 
     // The id recorded under `name`, or 0 when no builder recorded it.

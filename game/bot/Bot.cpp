@@ -1,0 +1,198 @@
+// The bot's frame: follow the level, run the current stage's step, feed touches, watch for
+// progress, and report.
+#include "game/bot/Bot.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/app/Signals.h"
+#include "engine/base/Json.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/World.h"
+#include "game/bot/BotView.h"
+#include "game/core/GameManager.h"
+#include "game/core/ScenesLoader.h"
+#include "game/level/LevelManager.h"
+#include "game/recipes/FillingData.h"
+#include "game/recipes/FlourData.h"
+
+namespace knead {
+
+namespace {
+
+// A catalogue entry by its data asset's file name ("data/flours/rye.json" reads "rye").
+template <class Entry>
+std::string EntryName(const std::shared_ptr<Entry>& entry) {
+    if (!entry || !entry->mainData) return {};
+    const std::string& path = entry->mainData->assetPath;
+    if (path.empty()) return "?";
+    return std::filesystem::path(path).stem().string();
+}
+
+const char* ShapeName(BreadShape shape) {
+    switch (shape) {
+        case BreadShape::Round: return "round";
+        case BreadShape::Square: return "square";
+        case BreadShape::Oval: return "oval";
+    }
+    return "?";
+}
+
+Json TextOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+Json NumberOrNull(int value) { return value < 0 ? Json(nullptr) : Json(value); }
+
+int CompletedLevels() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->playerData.lastCompletedLevel : 0;
+}
+
+}  // namespace
+
+Bot::Bot(const Config& config) : config_(config), rng_(config.seed ^ 0x6b6e656164626f74ull) {
+    out_ = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+}
+
+void Bot::Print(const std::string& line) {
+    if (out_) out_(line);
+}
+
+void Bot::StartLevel(LevelManager* level, int64_t frame) {
+    level_ = level;
+    levelStarted_ = true;
+    levelStartFrame_ = frame;
+    completedAtStart_ = CompletedLevels();
+    ++levelCount_;
+    report_ = BotLevelReport{};
+    ScenesLoader* loader = ScenesLoader::Instance();
+    report_.level = loader ? loader->GetCurrentLevel() : levelCount_;
+}
+
+void Bot::ReadLevel(LevelManager* level) {
+    const Order& order = level->originalOrder;
+    if (order.flour || order.filling) {
+        report_.shape = ShapeName(order.breadShape);
+        report_.orderFlour = EntryName(order.flour);
+        report_.orderFilling = EntryName(order.filling);
+    }
+    report_.pickFlour = EntryName(level->playerResultOrder.flour);
+    report_.pickFilling = EntryName(level->playerResultOrder.filling);
+    if (CompletedLevels() > completedAtStart_) report_.complete = true;
+    if (GameManager* gm = GameManager::Instance()) report_.coins = gm->playerData.money;
+}
+
+void Bot::EndLevel(int64_t frame) {
+    if (!levelStarted_) return;
+    levelStarted_ = false;
+    report_.frames = frame - levelStartFrame_;
+    if (report_.complete) ++levelsFinished_;
+    Json line = Json::object();
+    line["level"] = report_.level;
+    line["order"] = Json{{"shape", TextOrNull(report_.shape)},
+                         {"flour", TextOrNull(report_.orderFlour)},
+                         {"filling", TextOrNull(report_.orderFilling)}};
+    line["picks"] = Json{{"flour", TextOrNull(report_.pickFlour)}, {"filling", TextOrNull(report_.pickFilling)}};
+    line["bake"] = TextOrNull(report_.bake);
+    line["stars"] = NumberOrNull(report_.stars);
+    line["reward"] = NumberOrNull(report_.reward);
+    line["coins"] = NumberOrNull(report_.coins);
+    line["frames"] = report_.frames;
+    line["stage"] = TextOrNull(report_.stage);
+    line["complete"] = report_.complete;
+    Print(line.dump());
+}
+
+void Bot::AfterFrame(World& world, int64_t frame) {
+    if (finished_) return;
+    double now = Time::TimeSinceStart();
+
+    // A new LevelManager is a new level: every level is a fresh load of the gameplay scene.
+    LevelManager* level = LevelManager::Instance();
+    if (level && level->IsDestroyPending()) level = nullptr;
+    if (level != level_.Get() || (!level && levelStarted_)) {
+        if (levelStarted_) {
+            EndLevel(frame);
+            lastProgress_ = now;
+        }
+        if (config_.levels > 0 && levelsFinished_ >= config_.levels) {
+            done_ = true;
+            endReason_ = "levels";
+            input_.Cancel(world);
+            RequestQuit();
+            return;
+        }
+        if (level) StartLevel(level, frame);
+        else level_ = nullptr;
+    }
+    if (level) ReadLevel(level);
+
+    std::string stage = CurrentBotStage(world);
+    if (stage != stage_) {
+        stage_ = stage;
+        stageStart_ = now;
+        lastProgress_ = now;
+        settle_ = config_.strategy == BotStrategy::Random ? rng_.Range(0.3f, 1.8f) : 0.5f;
+        if (stage != botstage::kLoading) {
+            lastStage_ = stage;
+            report_.stage = stage;
+        }
+    }
+
+    if (config_.strategy == BotStrategy::Monkey) {
+        if (!input_.Busy()) Monkey(world);
+    } else if (!input_.Busy()) {
+        if (BotStep step = FindBotStep(stage_)) {
+            BotContext ctx{world, input_, rng_, config_.strategy, report_, now, now - stageStart_, settle_};
+            step(ctx);
+            if (ctx.progressed) lastProgress_ = now;
+        }
+    }
+    input_.Update(world, now);
+
+    if (config_.strategy != BotStrategy::Monkey && now - lastProgress_ >= kWatchdogSeconds) {
+        stuck_ = true;
+        done_ = true;
+        endReason_ = "stuck";
+        std::string shot = screenshot_ ? screenshot_() : std::string();
+        std::fprintf(stderr, "knead bot: no progress for %.0f s of game time, stuck in stage \"%s\"%s%s\n",
+                     kWatchdogSeconds, stage_.c_str(), shot.empty() ? "" : "; screenshot ", shot.c_str());
+        input_.Cancel(world);
+        RequestQuit();
+    }
+}
+
+void Bot::Monkey(World& world) {
+    (void)world;
+    Vec2 size = botview::ScreenSize();
+    auto anywhere = [&] { return Vec2{rng_.Range(0.0f, size.x - 1), rng_.Range(0.0f, size.y - 1)}; };
+    float kind = rng_.Value();
+    if (kind < 0.6f) {
+        input_.Tap(anywhere());
+    } else if (kind < 0.8f) {
+        input_.Hold(anywhere(), rng_.Range(0.1f, 1.5f));
+    } else {
+        std::vector<Vec2> path = {anywhere(), anywhere(), anywhere()};
+        input_.Drag(path, rng_.Range(0.2f, 1.2f));
+    }
+    input_.Pause(rng_.Range(0.05f, 0.6f));
+}
+
+void Bot::Finish(int64_t frames) {
+    if (finished_) return;
+    finished_ = true;
+    if (levelStarted_) EndLevel(frames);
+    if (endReason_.empty()) endReason_ = QuitRequested() ? "quit" : "time";
+    Json summary = Json::object();
+    summary["summary"] = true;
+    summary["strategy"] = BotStrategyName(config_.strategy);
+    summary["levels"] = levelsFinished_;
+    summary["stage"] = lastStage_;
+    summary["frames"] = frames;
+    summary["seconds"] = Time::TimeSinceStart();
+    summary["end"] = endReason_;
+    Print(summary.dump());
+}
+
+}  // namespace knead

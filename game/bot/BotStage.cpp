@@ -1,0 +1,53 @@
+// The level's stage as the bot sees it, and the step registry.
+#include "game/bot/BotStage.h"
+
+#include <map>
+
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "game/level/LevelManager.h"
+#include "game/ui/UI_MainManager.h"
+#include "game/ui/UI_StartWindow.h"
+
+namespace knead {
+
+namespace {
+std::map<std::string, BotStep>& Steps() {
+    static std::map<std::string, BotStep> steps;
+    return steps;
+}
+
+template <class T>
+bool Shown(const Ref<T>& component) {
+    T* c = component.Get();
+    return c && c->GetSceneObject().ActiveInHierarchy();
+}
+}  // namespace
+
+void RegisterBotStep(const char* stage, BotStep step) { Steps()[stage] = step; }
+
+BotStep FindBotStep(const std::string& stage) {
+    auto it = Steps().find(stage);
+    return it == Steps().end() ? nullptr : it->second;
+}
+
+const char* CurrentBotStage(World& world) {
+    (void)world;
+    LevelManager* level = LevelManager::Instance();
+    if (!level || level->IsDestroyPending()) return botstage::kLoading;
+    if (level->SlicingWasDone) return botstage::kResult;
+    if (SceneObject* loaves = level->slicedBreadContainerGO.Get(); loaves && loaves->ActiveInHierarchy())
+        return botstage::kSlicing;
+    if (level->isModelingDoughReady) return botstage::kBaking;
+    if (level->mixingReady) return botstage::kModeling;
+    if (level->playerResultOrder.filling) return botstage::kMixing;
+    if (level->isRiseWaterReady) return botstage::kFillingChoice;
+    if (level->isRiseFlourReady) return botstage::kWater;
+    if (level->playerResultOrder.flour) return botstage::kFlour;
+    UI_MainManager* ui = UI_MainManager::Instance();
+    if (ui && Shown(ui->startWindow)) return botstage::kStart;
+    // Start was pressed and the flour choice is up (or a shop window covers the start).
+    return botstage::kFlourChoice;
+}
+
+}  // namespace knead
