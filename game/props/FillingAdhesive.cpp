@@ -1,0 +1,81 @@
+// Sticking filling pieces to bones: the stick routine and the (unused by the level) dive.
+#include "game/props/FillingAdhesive.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/World.h"
+#include "game/level/LevelManager.h"
+
+namespace knead {
+
+KNEAD_REGISTER_COMPONENT(FillingAdhesive);
+
+void FillingAdhesive::Reflect(Fields& f) {
+    f("glue", glue)("moveToCenter", moveToCenter);
+}
+
+void FillingAdhesive::OnFirstFrame() {
+    glue = false;
+    moveToCenter = true;
+    if (LevelManager* level = LevelManager::Instance()) level->fillingParts.push_back(this);
+}
+
+void FillingAdhesive::ForceAdhesive(RigidBody* new_parent) {
+    if (!new_parent) return;
+    StopAllRoutines();
+    parentRigidbody = new_parent;
+    glue = true;
+    GetTransform().SetParent(&new_parent->GetTransform(), true);
+    StartRoutine(ScaleControl_Coroutine(&new_parent->GetSceneObject()));
+}
+
+void FillingAdhesive::SetNewParent(SceneObject* new_parent, float scaleMultiplier) {
+    if (!new_parent) return;
+    StopAllRoutines();
+    GetTransform().SetLocalScale(GetTransform().LocalScale() * scaleMultiplier);
+    LevelManager* level = LevelManager::Instance();
+    Component* host = level ? static_cast<Component*>(level) : this;
+    host->StartRoutine(ScaleControl_Coroutine(new_parent));
+}
+
+Routine FillingAdhesive::ScaleControl_Coroutine(SceneObject* new_parent) {
+    // The routine may be hosted by the level: it checks that both ends still exist.
+    Ref<FillingAdhesive> self(this);
+    Ref<SceneObject> parent(new_parent);
+    if (!parent) co_return;
+    if (RigidBody* body = GetComponent<RigidBody>()) World::Current().Destroy(body);
+    if (Collider* collider = GetComponent<Collider>()) World::Current().Destroy(collider);
+    Transform& bone = parent->GetTransform();
+    // A bone shrunk to nothing is given a little size before the piece goes under it, so the
+    // piece's kept world pose stays finite.
+    Vec3 s = bone.LocalScale();
+    if (s.x * s.y * s.z == 0.0f) bone.SetLocalScale(s + Vec3::One() * 0.01f);
+    GetTransform().SetParent(&bone, true);
+    for (;;) {
+        if (!self || !parent) co_return;
+        Transform& t = self->GetTransform();
+        if ((parent->GetTransform().LocalScale() - Vec3::Zero()).SqrLength() < 1e-10f) co_return;
+        if (self->moveToCenter) {
+            t.SetLocalPosition(
+                MoveTowards(t.LocalPosition(), Vec3::Zero(), 0.05f * Time::FixedDeltaTime()));
+        }
+        co_await WaitPhysicsStep();
+    }
+}
+
+Routine FillingAdhesive::Diving_Coroutine() {
+    Transform& t = GetTransform();
+    Vec3 local = t.LocalPosition();
+    // Halfway toward the origin.
+    Vec3 dive = local * 0.5f;
+    while (Distance(t.LocalPosition(), dive) > 0.005f) {
+        t.SetLocalPosition(MoveTowards(t.LocalPosition(), dive, 1.0f * Time::FixedDeltaTime()));
+        co_await WaitPhysicsStep();
+    }
+}
+
+}  // namespace knead

@@ -1,0 +1,36 @@
+// A filling piece that sticks to a water or dough bone and rides it until the bone is gone.
+#pragma once
+
+#include "engine/routine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+
+namespace knead {
+
+class RigidBody;
+class SceneObject;
+
+class FillingAdhesive : public Component {
+public:
+    bool glue = false;
+    Ref<RigidBody> parentRigidbody;
+    bool moveToCenter = true;
+
+    bool MoveToCenter() const { return moveToCenter; }
+    void SetMoveToCenter(bool value) { moveToCenter = value; }
+
+    void Reflect(Fields& f) override;
+    // Resets the flags and registers the piece with the level.
+    void OnFirstFrame() override;
+
+    // Sticks the piece to `new_parent` (a bone), restarting cleanly if it was stuck before.
+    void ForceAdhesive(RigidBody* new_parent);
+    // Scales the piece by `scaleMultiplier` and sticks it to `new_parent`, with the stick
+    // routine owned by the level so it outlives the piece's own routines.
+    void SetNewParent(SceneObject* new_parent, float scaleMultiplier);
+
+    Routine ScaleControl_Coroutine(SceneObject* new_parent);
+    Routine Diving_Coroutine();
+};
+
+}  // namespace knead

@@ -1,0 +1,96 @@
+// The mixer's contact rules and its beaters.
+#include "game/props/Mixer.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/World.h"
+#include "game/level/LevelManager.h"
+#include "game/props/FillingController.h"
+#include "game/props/WaterMeshController.h"
+
+namespace knead {
+
+KNEAD_REGISTER_COMPONENT(Mixer);
+KNEAD_REGISTER_COMPONENT(MixerRotator);
+
+void Mixer::Reflect(Fields& f) {
+    f("mainGO", mainGO)("rotators", rotators)("container", container)("layerDough", layerDough)(
+        "radius", radius);
+}
+
+void Mixer::OnFirstFrame() {
+    SetRotators(false);
+}
+
+void Mixer::StartRotation() {
+    SetRotators(true);
+}
+
+void Mixer::StopRotation() {
+    SetRotators(false);
+}
+
+void Mixer::SetRotators(bool enabled) {
+    for (const Ref<MixerRotator>& rotator : rotators) {
+        if (rotator) rotator->SetEnabled(enabled);
+    }
+}
+
+void Mixer::OnTriggerContact(Collider& other) {
+    LevelManager* level = LevelManager::Instance();
+    if (!level || level->IsMixingReady()) return;
+    SceneObject& touched = other.GetSceneObject();
+    const Vec3 here = GetTransform().Position();
+    auto makeEffect = [&] { level->CreateMixingWaterEffect(here + Vec3{0.0f, 0.2f, 0.0f}); };
+
+    if (FillingController* item = touched.GetComponent<FillingController>()) {
+        World::Current().Destroy(&other);
+        item->Destruct(level->FillingContainer.Get());
+        makeEffect();
+        return;
+    }
+    if (touched.layer == kLooseLayer) {
+        makeEffect();
+        if (RigidBody* body = touched.GetComponent<RigidBody>())
+            body->AddForce(here - touched.GetTransform().Position(), ForceMode::Force);
+        return;
+    }
+    if (touched.layer == layerDough) {
+        makeEffect();
+        RigidBody* bone = touched.GetComponent<RigidBody>();
+        if (bone && !level->IsMixingReady()) {
+            bone->isKinematic = false;
+            bone->constraints = RigidBodyConstraints::FreezeRotation;
+            Transform& t = bone->GetTransform();
+            Vec3 s = t.LocalScale();
+            if (s.x > 0.0f) t.SetLocalScale(s - Vec3::One() * (2.0f * Time::FixedDeltaTime()));
+            if (level->IsMixingColorsReady()) level->MixDough(bone);
+        }
+    }
+    if (touched.layer != kWaterLayer) return;
+    RigidBody* water = touched.GetComponent<RigidBody>();
+    if (water && level->IsMixingColorsReady() && !level->IsMixingReady()) {
+        water->isKinematic = true;
+        if (level->waterController) level->waterController->StartReduceBone(water);
+        water->constraints = RigidBodyConstraints::FreezeRotation;
+    }
+    makeEffect();
+}
+
+Routine Mixer::Clear_Coroutine() {
+    co_await WaitSeconds(1.0f);
+}
+
+void MixerRotator::Reflect(Fields& f) {
+    f("speed", speed);
+}
+
+void MixerRotator::OnPhysicsStep() {
+    GetTransform().Rotate(Vec3{0.0f, 0.0f, speed * Time::FixedDeltaTime()});
+}
+
+}  // namespace knead

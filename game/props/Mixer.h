@@ -1,0 +1,51 @@
+// The hand mixer's working end: a trigger volume that decides what each touched object does,
+// and the switch of its spinning beaters.
+#pragma once
+
+#include <vector>
+
+#include "engine/routine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+
+namespace knead {
+
+class MixerRotator;
+class SceneObject;
+class Transform;
+
+class Mixer : public Component {
+public:
+    // Layers of what the mixer touches.
+    static constexpr int kWaterLayer = 4;
+    static constexpr int kLooseLayer = 10;
+
+    Ref<SceneObject> mainGO;
+    std::vector<Ref<MixerRotator>> rotators;
+    Ref<Transform> container;
+    int layerDough = 6;
+    float radius = 3.0f;
+
+    void Reflect(Fields& f) override;
+    // The beaters stay still until the mixer reaches the bowl.
+    void OnFirstFrame() override;
+    void OnTriggerContact(Collider& other) override;
+
+    void StartRotation();
+    void StopRotation();
+    Routine Clear_Coroutine();
+
+private:
+    void SetRotators(bool enabled);
+};
+
+// One beater, spinning about its own forward axis while enabled.
+class MixerRotator : public Component {
+public:
+    float speed = 10.0f;  // degrees per second
+
+    void Reflect(Fields& f) override;
+    void OnPhysicsStep() override;
+};
+
+}  // namespace knead

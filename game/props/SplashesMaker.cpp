@@ -1,0 +1,34 @@
+// One splash per falling filling.
+#include "game/props/SplashesMaker.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/World.h"
+#include "game/level/LevelManager.h"
+#include "game/services/SoundsManager.h"
+#include "game/services/VibrationManager.h"
+
+namespace knead {
+
+KNEAD_REGISTER_COMPONENT(SplashesMaker);
+
+void SplashesMaker::OnTriggerContact(Collider& other) {
+    if (isReady || other.GetSceneObject().layer != kWaterLayer) return;
+    LevelManager* level = LevelManager::Instance();
+    if (!level || !level->SplashesWaterEffect) return;
+    World& world = World::Current();
+    SceneObject* splash = world.Instantiate(*level->SplashesWaterEffect);
+    if (splash) splash->GetTransform().SetPosition(GetTransform().Position());
+    isReady = true;
+    if (level->vibrationManager) level->vibrationManager->PlayMiddleVibration();
+    if (Camera* camera = Camera::Main()) {
+        SoundsManager::CreateSpatialSoundOnObject(SoundsManager::RandomClipFromBank("fillingfall"),
+                                                  -1, true, &camera->GetSceneObject());
+    }
+    world.Destroy(&GetSceneObject());
+}
+
+}  // namespace knead

@@ -1,0 +1,17 @@
+// The splash, sound and haptic pulse of a falling filling meeting the water, once.
+#pragma once
+
+#include "engine/scene/Component.h"
+
+namespace knead {
+
+class SplashesMaker : public Component {
+public:
+    static constexpr int kWaterLayer = 4;
+
+    bool isReady = false;
+
+    void OnTriggerContact(Collider& other) override;
+};
+
+}  // namespace knead
