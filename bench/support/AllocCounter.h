@@ -1,12 +1,11 @@
-// Counts heap allocations in the benchmark executable, so benchmarks can report allocations per
-// iteration of a hot path (the frame loop, physics steps, animators).
+// Heap allocations of the benchmark executable, counted by the same global operator new the
+// tests use (tests/support/AllocationCounter.cpp is built into the benchmarks too).
 #pragma once
 
 #include <cstdint>
 
+#include "tests/support/AllocationCounter.h"
+
 namespace knead::bench {
-
-// Allocations made by this process so far.
-uint64_t AllocationCount();
-
+inline uint64_t AllocationCount() { return static_cast<uint64_t>(knead::test::AllocationCount()); }
 }  // namespace knead::bench

@@ -16,9 +16,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/AtomicFile.h"
 
-#if defined(__ANDROID__)
-#include <SDL.h>
-#elif !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__ANDROID__)
 #include <pwd.h>
 #include <unistd.h>
 #endif
@@ -28,6 +26,7 @@ namespace knead {
 namespace {
 
 std::atomic<int> g_targetFrameRate{60};
+PlatformDataDirProvider g_platformDataDir = nullptr;
 
 std::mutex g_mutex;  // guards everything below
 std::string g_dataDirOverride;
@@ -61,9 +60,8 @@ std::string HomeFolder() {
 
 std::string PlatformDataDir() {
 #if defined(__ANDROID__)
-    const char* internal = SDL_AndroidGetInternalStoragePath();
-    if (internal && *internal) return internal;
-    return {};
+    // The app's internal storage, known only to the backend that talks to the system.
+    return g_platformDataDir ? g_platformDataDir() : std::string();
 #elif defined(_WIN32)
     std::string appData = EnvText("APPDATA");
     return appData.empty() ? std::string() : appData + "\\knead";
@@ -141,6 +139,8 @@ const std::string& DataDir() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return DataDirLocked();
 }
+
+void SetPlatformDataDirProvider(PlatformDataDirProvider provider) { g_platformDataDir = provider; }
 
 void SetDataDir(const std::string& dir) {
     std::lock_guard<std::mutex> lock(g_mutex);

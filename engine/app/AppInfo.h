@@ -21,6 +21,10 @@ const std::string& DataDir();
 // A non-empty folder overrides the resolution above (made absolute); an empty one forgets the
 // override so that the next DataDir() resolves again.
 void SetDataDir(const std::string& dir);
+// Where only the system knows the per-user folder (Android's internal storage), the backend
+// installs this before the first DataDir().
+using PlatformDataDirProvider = std::string (*)();
+void SetPlatformDataDirProvider(PlatformDataDirProvider provider);
 
 // A random UUID v4, made once and kept in the file "device_id" in the data folder; made anew
 // if that file is missing or does not hold one. Not derived from any hardware identifier.

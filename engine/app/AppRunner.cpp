@@ -8,24 +8,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "engine/assets/Asset.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
+#include "engine/io/DataFolderLock.h"
 #include "engine/io/PrefStore.h"
 #include "engine/app/AppInfo.h"
 #include "engine/app/Signals.h"
-#include "engine/services/analytics/AnalyticsSinks.h"
-#include "engine/input/InputRecorder.h"
-#include "engine/input/InputReplayer.h"
+#include "engine/input/RecordReplay.h"
 #include "engine/ui/UiEventSystem.h"
 
 namespace knead {
 
 namespace {
 FrontEndFactory g_frontEndFactory = nullptr;
+// Filled by static initialisers of other libraries: function-local so they exist in time.
+std::vector<AppStartHook>& StartHooks() {
+    static std::vector<AppStartHook> hooks;
+    return hooks;
+}
+std::vector<AppEndHook>& EndHooks() {
+    static std::vector<AppEndHook> hooks;
+    return hooks;
+}
 
 bool HasDisplay() {
     const char* drv = std::getenv("SDL_VIDEODRIVER");
@@ -38,6 +47,8 @@ bool HasDisplay() {
 }  // namespace
 
 void SetFrontEndFactory(FrontEndFactory factory) { g_frontEndFactory = factory; }
+void AddAppStartHook(AppStartHook hook) { StartHooks().push_back(hook); }
+void AddAppEndHook(AppEndHook hook) { EndHooks().push_back(hook); }
 
 std::string DefaultContentDir() {
     std::error_code ec;
@@ -59,6 +70,13 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
     AssetStore::SetContentRoot(contentDir);
     uint64_t seed = options.seed ? *options.seed : 1;
     Random::Seed(seed);
+    // Held until the run ends: a second game on the same folder would race this one's saves.
+    DataFolderLock folderLock;
+    std::string lockError;
+    if (!folderLock.Acquire(DataDir(), lockError)) {
+        std::fprintf(stderr, "knead: %s\n", lockError.c_str());
+        return 2;
+    }
     Prefs::Open(DataDir() + "/prefs.json");
     InstallQuitSignalHandlers();
 
@@ -77,6 +95,8 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
         }
         if (!windowed) std::printf("knead: %s; running the headless demo instead\n", message.c_str());
     }
+    // Without a window nobody would see a browser page: links are only logged.
+    for (AppStartHook hook : StartHooks()) hook(windowed);
 
     int exitCode = 0;
     {
@@ -88,17 +108,7 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
         }
         // Recorded input, for headless and windowed runs alike (the front end keeps these).
         UiEventSystem& ui = world.System<UiEventSystem>();
-        if (!options.replayFile.empty()) {
-            auto replayer = std::make_shared<InputReplayer>();
-            if (!replayer->Load(options.replayFile)) return 2;  // it logged why
-            ui.SetReplayer(replayer);
-        }
-        std::shared_ptr<InputRecorder> recorder;
-        if (!options.recordFile.empty()) {
-            recorder = std::make_shared<InputRecorder>();
-            if (!recorder->Open(options.recordFile)) return 2;
-            ui.SetRecorder(recorder);
-        }
+        if (!InstallRecordReplay(ui, options.replayFile, options.recordFile)) return 2;  // logged
         if (!windowed)
             std::printf("knead %s headless: seed %llu, data %s, scene %s\n", AppVersion().c_str(),
                         static_cast<unsigned long long>(seed), DataDir().c_str(), start.c_str());
@@ -137,7 +147,7 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
                         Time::TimeSinceStart(), world.ActiveSceneName().c_str());
     }
     if (frontEnd) frontEnd->Close();
-    ShutdownAnalytics(std::chrono::milliseconds(1500));
+    for (AppEndHook hook : EndHooks()) hook();
     ClearQuitRequest();
     return exitCode;
 }

@@ -31,6 +31,14 @@ public:
 using FrontEndFactory = std::unique_ptr<FrontEnd> (*)();
 void SetFrontEndFactory(FrontEndFactory factory);
 
+// Services above the app take part in a run through hooks installed at start-up: start hooks
+// run once the run knows whether it is windowed, end hooks once the front end has closed,
+// before RunApp returns (analytics gets its workers' deadline there).
+using AppStartHook = void (*)(bool windowed);
+using AppEndHook = void (*)();
+void AddAppStartHook(AppStartHook hook);
+void AddAppEndHook(AppEndHook hook);
+
 // What a headless run reports when it ends.
 struct RunSummary {
     int64_t frames = 0;

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "engine/input/InputRecording.h"
+#include "engine/ui/PointerTaps.h"
 
 namespace knead {
 
 // With a file open, each event is written as one line and flushed at once, so a run that
 // crashes still leaves every event it saw.
-class InputRecorder {
+class InputRecorder : public PointerEventSink {
   public:
     InputRecorder() = default;
-    ~InputRecorder();
+    ~InputRecorder() override;
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
@@ -25,7 +26,7 @@ class InputRecorder {
     bool IsOpen() const { return file_.is_open(); }
     const std::string& Path() const { return path_; }
 
-    void Record(int64_t frame, const PointerEvent& event);
+    void Record(int64_t frame, const PointerEvent& event) override;
     // Everything recorded so far, file or not.
     const std::vector<RecordedPointerEvent>& Events() const { return events_; }
 

@@ -11,7 +11,6 @@
 
 namespace knead {
 
-class Component;
 class RoutineScheduler;
 struct RoutineState;
 

@@ -4,9 +4,8 @@
 #include <exception>
 #include <string>
 
-#include "engine/scene/Component.h"
+#include "engine/base/Contract.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Time.h"
 
 namespace knead {
 
@@ -29,7 +28,7 @@ RoutineScheduler::~RoutineScheduler() {
     if (g_current == this) g_current = nullptr;
 }
 
-RoutineHandle RoutineScheduler::Start(Component* host, Routine routine) {
+RoutineHandle RoutineScheduler::Start(RoutineHost* host, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
     uint32_t index;
@@ -107,7 +106,7 @@ void RoutineScheduler::Stop(const RoutineHandle& h) {
     Finish(&s);
 }
 
-void RoutineScheduler::StopAllOf(Component* host) {
+void RoutineScheduler::StopAllOf(RoutineHost* host) {
     if (!host || host->hostedRoutines_ == 0) return;
     for (RoutineState& s : slots_) {
         if (s.inUse && s.host == host) {
@@ -198,22 +197,24 @@ coro::coroutine_handle<> Routine::await_suspend(Handle awaiting) noexcept {
     return handle_;
 }
 
-static void ParkHandle(Routine::Handle h, RoutineWait wait, double resumeAt,
+static void ParkHandle(Routine::Handle h, RoutineWait wait, double delay,
                        const std::function<bool()>* until) {
     RoutineState* s = StateOf(h);
     if (!s) {
+        // The wait can never end: nothing will resume a routine that no scheduler holds.
+        KNEAD_CONTRACT(false, "a routine waited without being started on a component");
         Log::Error("A routine waited without being started on a component");
         return;
     }
     if (!s->alive) return;  // stopped while running: the scheduler ends it after this resume
-    s->waitFrame = Time::FrameCount();
-    s->resumeAt = resumeAt;
+    s->waitFrame = s->scheduler->FrameCount();
+    s->resumeAt = s->scheduler->GameTime() + delay;
     s->until = until;
     s->scheduler->Park(s, wait);
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) {
-    ParkHandle(h, RoutineWait::Seconds, Time::TimeSinceStart() + seconds, nullptr);
+    ParkHandle(h, RoutineWait::Seconds, seconds, nullptr);
 }
 void WaitFrame::await_suspend(Routine::Handle h) { ParkHandle(h, RoutineWait::Frame, 0, nullptr); }
 void WaitPhysicsStep::await_suspend(Routine::Handle h) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineHost.h"
 
 namespace knead {
 
@@ -16,7 +17,7 @@ struct RoutineState {
     RoutineScheduler* scheduler = nullptr;
     Routine::Handle top;
     Routine::Handle leaf;
-    Component* host = nullptr;
+    RoutineHost* host = nullptr;
     uint32_t index = 0;
     uint32_t generation = 1;
     bool inUse = false;
@@ -35,9 +36,9 @@ public:
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
-    RoutineHandle Start(Component* host, Routine routine);
+    RoutineHandle Start(RoutineHost* host, Routine routine);
     void Stop(const RoutineHandle& handle);
-    void StopAllOf(Component* host);
+    void StopAllOf(RoutineHost* host);
     void StopAll();
     bool IsRunning(const RoutineHandle& handle) const;
     size_t RunningCount() const { return running_; }
@@ -46,6 +47,15 @@ public:
     void ResumeFrameWaiters(int64_t frame, double now);
     // After a physics step.
     void ResumePhysicsWaiters();
+
+    // The clock waits are measured against: the owner's frame counter and scaled game time,
+    // read where they live so the scheduler never asks who owns it.
+    void SetClock(const int64_t* frameCount, const double* gameTime) {
+        frameCount_ = frameCount;
+        gameTime_ = gameTime;
+    }
+    int64_t FrameCount() const { return frameCount_ ? *frameCount_ : 0; }
+    double GameTime() const { return gameTime_ ? *gameTime_ : 0.0; }
 
     // Used by the awaitables.
     void Park(RoutineState* state, RoutineWait wait);
@@ -67,6 +77,8 @@ private:
     std::vector<Entry> frameList_, frameWork_;
     std::vector<Entry> physicsList_, physicsWork_;
     size_t running_ = 0;
+    const int64_t* frameCount_ = nullptr;
+    const double* gameTime_ = nullptr;
 };
 
 }  // namespace knead

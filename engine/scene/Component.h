@@ -7,6 +7,7 @@
 #include "engine/scene/Fields.h"
 #include "engine/scene/Object.h"
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineHost.h"
 
 namespace knead {
 
@@ -15,7 +16,7 @@ class Transform;
 class Collider;
 class World;
 
-class Component : public Object {
+class Component : public Object, public RoutineHost {
 public:
     Component() = default;
     ~Component() override;
@@ -66,9 +67,7 @@ public:
 private:
     friend class SceneObject;
     friend class World;
-    friend class RoutineScheduler;
     SceneObject* owner_ = nullptr;
-    uint32_t hostedRoutines_ = 0;
     bool enabled_ = true;
     bool created_ = false;     // creation callback done
     bool enabledLive_ = false; // last reported enabled-and-active state

@@ -5,7 +5,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/base/Contract.h"
 #include "engine/base/Log.h"
+#include "engine/scene/SceneFileCheck.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace knead {
@@ -21,6 +23,10 @@ public:
     std::vector<std::shared_ptr<void>>* assets = nullptr;
 
     Object* DecodeRef(const Json& j) override {
+        if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
+            readProblem = "names an id out of range";
+            return nullptr;
+        }
         if (j.is_number_integer()) {
             auto it = ids->find(j.get<int64_t>());
             if (it == ids->end()) {
@@ -30,19 +36,35 @@ public:
             return it->second;
         }
         if (j.is_object()) {
-            if (j.contains("local")) {
-                auto it = ids->find(j["local"].get<int64_t>());
+            auto local = j.find("local");
+            if (local != j.end()) {
+                if (!local->is_number_integer() || (local->is_number_unsigned() && local->get<uint64_t>() > INT64_MAX)) {
+                    readProblem = "has a \"local\" reference that is not a whole number";
+                    return nullptr;
+                }
+                auto it = ids->find(local->get<int64_t>());
                 return it == ids->end() ? nullptr : it->second;
             }
-            if (j.contains("ext"))
-                return ObjectRegistry::Find(j["ext"].get<uint32_t>(), j["gen"].get<uint32_t>());
+            auto ext = j.find("ext");
+            if (ext != j.end()) {
+                // Both halves of a live object's identity, each a 32-bit whole number.
+                auto gen = j.find("gen");
+                auto isId = [](const Json& x) { return x.is_number_unsigned() && x.get<uint64_t>() <= UINT32_MAX; };
+                if (gen == j.end() || !isId(*ext) || !isId(*gen)) {
+                    readProblem = "has an \"ext\" reference without a valid \"ext\" and \"gen\"";
+                    return nullptr;
+                }
+                return ObjectRegistry::Find(ext->get<uint32_t>(), gen->get<uint32_t>());
+            }
         }
+        readProblem = "is not a reference";
         return nullptr;
     }
     std::shared_ptr<void> DecodeAssetHandle(const Json& j) override {
-        if (assets && j.is_object() && j.contains("asset")) {
-            size_t i = j["asset"].get<size_t>();
-            if (i < assets->size()) return (*assets)[i];
+        if (assets && j.is_object()) {
+            auto a = j.find("asset");
+            if (a != j.end() && a->is_number_unsigned() && a->get<uint64_t>() < assets->size())
+                return (*assets)[a->get<uint64_t>()];
         }
         return nullptr;
     }
@@ -77,6 +99,7 @@ World::World() {
     previous_ = g_current;
     g_current = this;
     RoutineScheduler::SetCurrent(&routines_);
+    routines_.SetClock(&time_.frameCount, &time_.time);
     components_.reserve(1024);
     startQueue_.reserve(256);
     startWork_.reserve(256);
@@ -241,6 +264,9 @@ void World::Destroy(Component* c) {
 
 void World::DestroyImmediate(SceneObject* o) {
     if (!o) return;
+    KNEAD_CONTRACT(frameDepth_ == 0,
+                   "DestroyImmediate inside a frame's callbacks; use Destroy, which waits for the "
+                   "frame's end");
     DestroyNow(o);
     CompactAfterDestroy();
 }
@@ -317,6 +343,9 @@ void World::ProcessDestructions() {
             if (SceneObject* o = r.Get()) DestroyNow(o);
         CompactAfterDestroy();
     }
+    KNEAD_CONTRACT(destroyQueue_.empty() && destroyComponents_.empty(),
+                   "destruction callbacks kept destroying more for 16 passes; the rest waits for the "
+                   "next frame's end");
 }
 
 void World::DestroyNow(SceneObject* o) {
@@ -346,6 +375,9 @@ void World::RunFirstFrameCalls() {
         }
         startWork_.clear();
     }
+    KNEAD_CONTRACT(startQueue_.empty(),
+                   "first-frame calls kept enabling new components for 8 passes; the rest start on "
+                   "the next frame");
 }
 
 #define KNEAD_FOR_LIVE_COMPONENTS(call)                                          \
@@ -363,6 +395,7 @@ void World::RunFrame(float dt) {
     t.time += t.deltaTime;
     t.unscaledTime += dt;
 
+    FrameScope inFrame(frameDepth_);
     ForEachSystem([](EngineSystem* s) { s->OnInput(); });  // 1
     RunFirstFrameCalls();                                // 2
 
@@ -430,9 +463,14 @@ bool World::LoadSceneNow(const std::string& rawName) {
         Log::Error("Cannot load scene \"" + name + "\": not a scene name");
         return false;
     }
-    std::string rel = "scenes/" + name + ".scene.json";
+    std::string path = AssetStore::FullPath("scenes/" + name + ".scene.json");
     Json doc;
-    if (!ReadJsonFile(AssetStore::FullPath(rel), doc)) return false;
+    if (!ReadJsonFile(path, doc)) return false;
+    std::string problem;
+    if (!CheckSceneDocument(doc, path, problem)) {  // checked before the current scene goes
+        Log::Error(problem);
+        return false;
+    }
     return LoadSceneFromJson(doc, name);
 }
 
@@ -455,8 +493,9 @@ void World::UnloadForSceneLoad() {
 }
 
 bool World::LoadSceneFromJson(const Json& doc, const std::string& name) {
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        Log::Error("Scene \"" + name + "\": the file has no \"objects\" list");
+    std::string problem;
+    if (!CheckSceneDocument(doc, "scene " + name, problem)) {
+        Log::Error(problem);
         return false;
     }
     UnloadForSceneLoad();
@@ -475,8 +514,9 @@ std::vector<SceneObject*> World::AddObjectsFromJson(const Json& doc, const std::
 std::vector<SceneObject*> World::BuildFromJson(const Json& doc, const std::string& source, Transform* parent,
                                                FieldContext* cloneCtx) {
     std::vector<SceneObject*> created;
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        Log::Error(source + ": no \"objects\" list");
+    std::string problem;
+    if (!CheckSceneDocument(doc, source, problem)) {  // every type read below is checked here
+        Log::Error(problem);
         return created;
     }
     std::unordered_map<int64_t, Object*> ids;
@@ -662,16 +702,20 @@ SceneObject* World::Instantiate(const Template& tmpl, Transform* parent) {
 }
 
 std::string Template::Name() const {
-    if (document.contains("objects") && !document["objects"].empty())
-        return document["objects"][0].value("name", std::string());
+    auto objects = document.find("objects");
+    if (objects != document.end() && objects->is_array() && !objects->empty() && (*objects)[0].is_object()) {
+        auto name = (*objects)[0].find("name");
+        if (name != (*objects)[0].end() && name->is_string()) return name->get<std::string>();
+    }
     return {};
 }
 
 std::shared_ptr<Template> AssetTraits<Template>::Load(const std::string& fullPath, const std::string& path) {
     auto t = std::make_shared<Template>();
     if (!ReadJsonFile(fullPath, t->document)) return nullptr;
-    if (!t->document.contains("objects") || !t->document["objects"].is_array()) {
-        Log::Error(path + ": a template needs an \"objects\" list");
+    std::string problem;
+    if (!CheckSceneDocument(t->document, fullPath, problem)) {
+        Log::Error(problem);
         return nullptr;
     }
     return t;

@@ -170,6 +170,15 @@ private:
     bool paused_ = false;
     bool quitCalled_ = false;
     bool componentsDirty_ = false;
+    // Above zero while a frame runs its callbacks (for the contract checks).
+    int frameDepth_ = 0;
+    struct FrameScope {
+        explicit FrameScope(int& depth) : depth_(depth) { ++depth_; }
+        ~FrameScope() { --depth_; }
+        FrameScope(const FrameScope&) = delete;
+        FrameScope& operator=(const FrameScope&) = delete;
+        int& depth_;
+    };
     std::vector<Component*> dead_;
     World* previous_ = nullptr;
 };

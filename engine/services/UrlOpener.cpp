@@ -1,13 +1,13 @@
 // Web-address checks and the platform opener, started with posix_spawnp and an argv array.
 #include "engine/services/UrlOpener.h"
 
+#include <atomic>
 #include <cstring>
 
+#include "engine/app/AppRunner.h"
 #include "engine/base/Log.h"
 
-#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
-#include <SDL.h>
-#elif !defined(_WIN32)
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__) && !defined(_WIN32)
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -23,6 +23,23 @@ namespace knead {
 namespace {
 
 constexpr size_t kMaxUrlLength = 2048;
+
+std::atomic<bool> g_logOnly{false};
+PlatformUrlOpener g_platformOpener = nullptr;
+
+// Headless and bot runs only log the addresses they would open.
+struct RunHook {
+    RunHook() {
+        AddAppStartHook([](bool windowed) { SetUrlOpenerLogOnly(!windowed); });
+    }
+};
+RunHook g_runHook;
+std::atomic<bool> g_warnedNoOpener{false};
+
+// The first failure to reach the platform's opener is worth a warning; repeating it is noise.
+void WarnNoOpener(const std::string& text) {
+    if (!g_warnedNoOpener.exchange(true)) Log::Warning(text);
+}
 constexpr std::string_view kScheme = "https://";
 
 bool IsAlnum(char c) {
@@ -91,7 +108,7 @@ bool Spawn(const char* program, const std::string& url) {
     int result = posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
     if (result != 0) {
-        Log::Warning(std::string("OpenUrl: cannot start ") + program + ": " +
+        WarnNoOpener(std::string("OpenUrl: cannot start ") + program + ": " +
                      std::error_code(result, std::generic_category()).message());
         return false;
     }
@@ -172,6 +189,12 @@ bool IsOpenableUrl(std::string_view url, std::string* reason) {
     return true;
 }
 
+void SetUrlOpenerLogOnly(bool logOnly) { g_logOnly = logOnly; }
+
+void SetPlatformUrlOpener(PlatformUrlOpener opener) { g_platformOpener = opener; }
+
+bool UrlOpenerLogOnly() { return g_logOnly; }
+
 bool OpenUrl(const std::string& url) {
     std::string reason;
     if (!IsOpenableUrl(url, &reason)) {
@@ -179,19 +202,23 @@ bool OpenUrl(const std::string& url) {
         Log::Warning("OpenUrl: refused an address that " + reason);
         return false;
     }
+    if (g_logOnly) {
+        // Checked above: printable ASCII of bounded length, safe to log.
+        Log::Info("OpenUrl: would open " + url);
+        return true;
+    }
+    if (g_platformOpener) {
+        // The backend hands the address to the browser (web) or an intent (Android) as data.
+        std::string problem;
+        if (g_platformOpener(url, problem)) return true;
+        WarnNoOpener("OpenUrl: the platform could not open the address: " + problem);
+        return false;
+    }
 #if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
-#if SDL_VERSION_ATLEAST(2, 0, 14)
-    // SDL hands the address to the browser (web) or an intent (Android) as data, not as code.
-    if (SDL_OpenURL(url.c_str()) == 0) return true;
-    Log::Warning(std::string("OpenUrl: the platform could not open the address: ") +
-                 SDL_GetError());
+    WarnNoOpener("OpenUrl: no platform opener is installed");
     return false;
-#else
-    Log::Warning("OpenUrl: opening addresses is not supported on this platform");
-    return false;
-#endif
 #elif defined(_WIN32)
-    Log::Warning("OpenUrl: opening addresses is not supported on this platform");
+    WarnNoOpener("OpenUrl: opening addresses is not supported on this platform");
     return false;
 #elif defined(__APPLE__)
     return Spawn("open", url);

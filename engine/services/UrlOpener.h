@@ -10,7 +10,17 @@ namespace knead {
 // process with the address as its single argument, never through a shell. Addresses that
 // IsOpenableUrl() refuses are not opened and give a warning. Returns whether the opener started
 // (not whether a browser showed the page).
+// A platform opener that cannot be started gives one warning per run, not one per address.
 bool OpenUrl(const std::string& url);
+
+// Headless and bot runs set this: OpenUrl then checks the address and only logs it.
+void SetUrlOpenerLogOnly(bool logOnly);
+bool UrlOpenerLogOnly();
+
+// Where the platform opens addresses itself (browser build, Android), its backend installs
+// this; it gets only addresses IsOpenableUrl() accepted. False with `problem` set on failure.
+using PlatformUrlOpener = bool (*)(const std::string& url, std::string& problem);
+void SetPlatformUrlOpener(PlatformUrlOpener opener);
 
 // True for an absolute https address we are willing to hand to another program: printable
 // ASCII only (no spaces or control characters; other text must be percent-encoded), a host

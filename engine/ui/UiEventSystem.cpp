@@ -8,8 +8,6 @@
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/IPointerClickHandler.h"
 #include "engine/ui/IPointerPressHandler.h"
-#include "engine/input/InputRecorder.h"
-#include "engine/input/InputReplayer.h"
 
 namespace knead {
 

@@ -10,12 +10,11 @@
 #include "engine/scene/EngineSystem.h"
 #include "engine/ui/PointerEvent.h"
 #include "engine/ui/PointerEventData.h"
+#include "engine/ui/PointerTaps.h"
 
 namespace knead {
 
 class Graphic;
-class InputRecorder;
-class InputReplayer;
 
 // Events are queued by Feed and dispatched in the input step of the next frame, in the order
 // fed; consecutive moves of one pointer within a frame count as one move (to the last
@@ -56,10 +55,10 @@ class UiEventSystem : public EngineSystem {
 
     // Every dispatched event is written to the recorder with its frame number; the replayer
     // feeds its events at their frame numbers before each input step. Either may be null.
-    void SetRecorder(std::shared_ptr<InputRecorder> recorder) { recorder_ = std::move(recorder); }
-    void SetReplayer(std::shared_ptr<InputReplayer> replayer) { replayer_ = std::move(replayer); }
-    InputRecorder* Recorder() const { return recorder_.get(); }
-    InputReplayer* Replayer() const { return replayer_.get(); }
+    void SetRecorder(std::shared_ptr<PointerEventSink> recorder) { recorder_ = std::move(recorder); }
+    void SetReplayer(std::shared_ptr<PointerEventSource> replayer) { replayer_ = std::move(replayer); }
+    PointerEventSink* Recorder() const { return recorder_.get(); }
+    PointerEventSource* Replayer() const { return replayer_.get(); }
 
   private:
     struct PointerState {
@@ -84,8 +83,8 @@ class UiEventSystem : public EngineSystem {
     PointerEventData data_;
     Vec2 lastPosition_;
     int64_t frame_ = 0;
-    std::shared_ptr<InputRecorder> recorder_;
-    std::shared_ptr<InputReplayer> replayer_;
+    std::shared_ptr<PointerEventSink> recorder_;
+    std::shared_ptr<PointerEventSource> replayer_;
 };
 
 }  // namespace knead

@@ -5,17 +5,20 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/scene/World.h"
 #include "engine/app/AppInfo.h"
+#include "engine/app/Quality.h"
 #include "engine/backends/gl/Screenshot.h"
 #include "engine/app/Signals.h"
 #include "engine/backends/gl/GlRenderer.h"
-#include "engine/input/InputRecorder.h"
-#include "engine/input/InputReplayer.h"
+#include "engine/input/RecordReplay.h"
+#include "engine/services/UrlOpener.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiEventSystem.h"
 
@@ -38,10 +41,11 @@ bool WantGles() {
 #endif
 }
 
-int WantSamples() {
-    // KNEAD_MSAA=0 turns multisampling off (slow software drivers, comparisons).
+// KNEAD_MSAA=N overrides the quality level's multisampling (0 for slow software drivers and
+// comparisons); -1 when unset.
+int SamplesOverride() {
     const char* v = std::getenv("KNEAD_MSAA");
-    if (!v || !*v) return 4;
+    if (!v || !*v) return -1;
     int n = std::atoi(v);
     return n < 0 ? 0 : (n > 16 ? 16 : n);
 }
@@ -49,6 +53,25 @@ int WantSamples() {
 struct Registrar {
     Registrar() {
         SetFrontEndFactory([]() -> std::unique_ptr<FrontEnd> { return std::make_unique<SdlFrontEnd>(); });
+#if defined(__ANDROID__)
+        SetPlatformDataDirProvider([]() -> std::string {
+            const char* internal = SDL_AndroidGetInternalStoragePath();
+            return internal && *internal ? std::string(internal) : std::string();
+        });
+#endif
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+        // SDL hands the address to the browser (web) or an intent (Android) as data, not code.
+        SetPlatformUrlOpener([](const std::string& url, std::string& problem) {
+#if SDL_VERSION_ATLEAST(2, 0, 14)
+            if (SDL_OpenURL(url.c_str()) == 0) return true;
+            problem = SDL_GetError();
+#else
+            (void)url;
+            problem = "this SDL cannot open addresses";
+#endif
+            return false;
+        });
+#endif
     }
 };
 Registrar g_registrar;
@@ -124,24 +147,25 @@ bool SdlFrontEnd::Open(const Options& options, std::string& message) {
     }
     sdlStarted_ = true;
 
-    // Desktop GL 3.3 core first, GLES 3.0 where that is what the platform has; multisampled
-    // if the driver allows.
-    int samples = WantSamples();
+    // Desktop GL 3.3 core first, GLES 3.0 where that is what the platform has. The window
+    // itself is never multisampled: the renderer multisamples its own scene target when the
+    // quality level asks, so the UI and a scaled scene do not pay for it.
     std::string error;
     bool made = false;
     bool esOnly = WantGles();
-    for (int attempt = 0; attempt < 4 && !made; ++attempt) {
-        bool gles = esOnly || attempt >= 2;
-        int s = (attempt % 2 == 0) ? samples : 0;
-        if (esOnly && attempt >= 2) break;
-        if (attempt % 2 == 1 && samples == 0) continue;
-        made = CreateWindowAndContext(gles, s, error);
+    for (int attempt = 0; attempt < 2 && !made; ++attempt) {
+        bool gles = esOnly || attempt >= 1;
+        if (esOnly && attempt >= 1) break;
+        made = CreateWindowAndContext(gles, 0, error);
     }
     if (!made) {
         message = "cannot make an OpenGL 3.3 or OpenGL ES 3.0 context: " + error;
         Close();
         return false;
     }
+    // Vsync where the display gives it (adaptive first, so a late frame shows at once instead
+    // of waiting for the next refresh); the sleeping pacer below keeps the rate where it does
+    // not, and only waits when a frame is early.
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
 
     renderer_ = std::make_unique<GlRenderer>();
@@ -150,19 +174,23 @@ bool SdlFrontEnd::Open(const Options& options, std::string& message) {
         Close();
         return false;
     }
+    QualityLevel level = ChosenQuality(options_);
+    QualitySettings quality = QualityFor(level);
+    if (int samples = SamplesOverride(); samples >= 0) quality.msaaSamples = samples;
+    renderer_->SetQuality(quality);
     // KNEAD_SHADOWS=0 leaves the shadow pass out (slow software drivers).
     if (const char* shadows = std::getenv("KNEAD_SHADOWS"); shadows && std::strcmp(shadows, "0") == 0)
         renderer_->Scene().SetShadowsEnabled(false);
     UpdateDrawableSize();
     Log::Info("window " + std::to_string(drawWidth_) + "x" + std::to_string(drawHeight_) + ", " +
-              renderer_->Description());
+              renderer_->Description() + ", quality " + QualityName(level));
 
     audio_.Open();
 
     fixedStep_ = !options_.recordFile.empty() || !options_.replayFile.empty();
     if (!options_.screenshotFile.empty() && options_.screenshotFrame <= 0 && options_.frames <= 0) keepLastFrame_ = true;
     lastCounter_ = 0;
-    nextDeadline_ = 0;
+    pacer_.Reset();
     return true;
 }
 
@@ -180,31 +208,15 @@ void SdlFrontEnd::UpdateDrawableSize() {
 void SdlFrontEnd::InstallRecordReplay(World& world) {
     recordReplayInstalled_ = true;
     UiEventSystem& ui = world.System<UiEventSystem>();
-    // The app runner may have set these up already (it does so for headless runs too).
-    if (!options_.replayFile.empty() && !ui.Replayer()) {
-        replayer_ = std::make_shared<InputReplayer>();
-        if (replayer_->Load(options_.replayFile)) {
-            ui.SetReplayer(replayer_);
-        } else {
-            // The replayer logged what is wrong with the file; a replay run without its
-            // events would mean nothing.
-            replayer_.reset();
-            RequestQuit();
-        }
-    } else if (ui.Replayer()) {
-        replayer_ = nullptr;
-    }
-    if (!options_.recordFile.empty() && !ui.Recorder()) {
-        recorder_ = std::make_shared<InputRecorder>();
-        if (recorder_->Open(options_.recordFile)) ui.SetRecorder(recorder_);
-        else recorder_.reset();
-    }
+    // The app runner may have set these up already (it does so for headless runs too); a file
+    // that cannot be used ends the run, as it does there.
+    if (!knead::InstallRecordReplay(ui, options_.replayFile, options_.recordFile)) RequestQuit();
 }
 
 void SdlFrontEnd::Feed(World& world, const PointerEvent& e) {
     UiEventSystem& ui = world.System<UiEventSystem>();
     // During a replay the player's own pointer would change what the recording meant.
-    if (const InputReplayer* r = ui.Replayer(); r && !r->Finished()) return;
+    if (const PointerEventSource* r = ui.Replayer(); r && !r->Finished()) return;
     ui.Feed(e);
 }
 
@@ -352,16 +364,15 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
 
 void SdlFrontEnd::WaitForFrameBudget() {
     int fps = TargetFrameRate();
-    if (!pacing_ || fps <= 0) return;
-    double period = 1.0 / fps;
-    double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    double now = static_cast<double>(SDL_GetPerformanceCounter()) / freq;
-    if (nextDeadline_ <= 0 || now > nextDeadline_ + period) nextDeadline_ = now;  // start, or fell behind
-    nextDeadline_ += period;
-    double wait = nextDeadline_ - now;
-    if (wait > 0.0015) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000.0));
-    while (static_cast<double>(SDL_GetPerformanceCounter()) / freq < nextDeadline_) {
+    if (!pacing_ || fps <= 0) {
+        pacer_.Reset();
+        return;
     }
+    double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    double wait = pacer_.WaitAfterFrame(now, 1.0 / fps);
+    // A sleep, never a spin: the thread gives the CPU back (battery and heat); waking up a
+    // fraction of a millisecond late only shortens the next frame's wait.
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 float SdlFrontEnd::FrameTime() {
@@ -390,7 +401,6 @@ void SdlFrontEnd::Close() {
                      std::to_string(options_.screenshotFrame > 0 ? options_.screenshotFrame : options_.frames));
         screenshotDone_ = true;
     }
-    if (recorder_) recorder_->Close();
     audio_.Close();
     if (renderer_ && context_) SDL_GL_MakeCurrent(Win(window_), static_cast<SDL_GLContext>(context_));
     renderer_.reset();

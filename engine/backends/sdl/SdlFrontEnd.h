@@ -12,13 +12,12 @@
 #include "engine/app/AppRunner.h"
 #include "engine/app/CommandLine.h"
 #include "engine/backends/openal/OpenAlOutput.h"
+#include "engine/backends/sdl/FramePacer.h"
 
 namespace knead {
 
 class GlRenderer;
 class World;
-class InputRecorder;
-class InputReplayer;
 struct PointerEvent;
 
 class SdlFrontEnd : public FrontEnd {
@@ -85,12 +84,10 @@ private:
     int nextPointerId_ = 1;
     bool focused_ = true, minimized_ = false, background_ = false;
     bool recordReplayInstalled_ = false;
-    std::shared_ptr<InputReplayer> replayer_;
-    std::shared_ptr<InputRecorder> recorder_;
 
     // Frame timing.
     uint64_t lastCounter_ = 0;
-    double nextDeadline_ = 0;
+    FramePacer pacer_;
     bool fixedStep_ = false;
     bool pacing_ = true;
 

@@ -3,12 +3,24 @@
 
 #include "engine/base/Log.h"
 #include "engine/app/AppInfo.h"
+#include "engine/app/AppRunner.h"
 #include "engine/services/analytics/GameAnalyticsClient.h"
 #include "engine/services/analytics/JsonLinesSink.h"
 #include "engine/services/analytics/NetworkSink.h"
 #include "engine/services/analytics/ProductAnalyticsClient.h"
 
 namespace knead {
+
+namespace {
+// At the end of every run the workers get a short deadline; what is not sent stays queued on
+// disk for the next run.
+struct EndOfRun {
+    EndOfRun() {
+        AddAppEndHook([] { ShutdownAnalytics(std::chrono::milliseconds(1500)); });
+    }
+};
+EndOfRun g_endOfRun;
+}  // namespace
 
 std::shared_ptr<AnalyticsSink> OpenAnalyticsSink(const std::string& client,
                                                  const std::string& server,

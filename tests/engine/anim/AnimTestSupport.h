@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "support/TempDir.h"
 #include "engine/anim/AnimatorSystem.h"
 #include "engine/assets/Asset.h"
 #include "engine/base/Log.h"
@@ -41,27 +42,15 @@ class AnimFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         previousRoot_ = AssetStore::ContentRoot();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "knead-anim-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        dir_ = buffer.data();
-        AssetStore::SetContentRoot(dir_);
+        AssetStore::SetContentRoot(dir_.Path());
         AssetStore::Clear();
     }
     void TearDown() override {
         AssetStore::Clear();
         AssetStore::SetContentRoot(previousRoot_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
-    void Write(const std::string& relativePath, const std::string& text) {
-        std::filesystem::path p = std::filesystem::path(dir_) / relativePath;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
+    void Write(const std::string& relativePath, const std::string& text) { dir_.Write(relativePath, text); }
 
     // Adds an animator whose controller is set before it is enabled, as a scene load does.
     Animator* AddAnimator(SceneObject* o, const std::string& controllerPath) {
@@ -79,7 +68,7 @@ protected:
     }
 
     World world;
-    std::string dir_;
+    knead::test::TempDir dir_{"knead-anim"};
     std::string previousRoot_;
 };
 

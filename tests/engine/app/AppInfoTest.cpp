@@ -8,14 +8,14 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/AtomicFile.h"
-#include "engine/io/ScratchFolder.h"
+#include "support/TempDir.h"
 #include "engine/app/AppInfo.h"
 
 namespace knead {
 namespace {
 
-using testing::ScopedEnv;
-using testing::ScratchFolder;
+using knead::test::ScopedEnv;
+using knead::test::TempDir;
 
 // Every test starts from "no override" and leaves it so.
 class AppInfoTest : public ::testing::Test {
@@ -37,7 +37,7 @@ TEST_F(AppInfoTest, TargetFrameRateDefaultsTo60AndCanBeSet) {
 }
 
 TEST_F(AppInfoTest, DataDirFollowsOverrideThenEnvironmentThenPlatformFolder) {
-    ScratchFolder root;
+    TempDir root;
     const std::string home = root.File("home");
     const std::string xdg = root.File("xdg");
     const std::string env = root.File("env");
@@ -101,8 +101,8 @@ TEST_F(AppInfoTest, UuidV4Check) {
 }
 
 TEST_F(AppInfoTest, DeviceIdIsMadeOnceAndReadBackFromTheDataFolder) {
-    ScratchFolder first;
-    ScratchFolder second;
+    TempDir first;
+    TempDir second;
     SetDataDir(first.Path());
     const std::string id = DeviceUniqueIdentifier();
     EXPECT_TRUE(IsUuidV4(id)) << id;
@@ -123,7 +123,7 @@ TEST_F(AppInfoTest, DeviceIdFileWithoutAValidIdIsReplaced) {
                                           "3f2504e0-4f89-11d3-9a0c-0305e82c3301"};
     for (const std::string& contents : bad) {
         SCOPED_TRACE(contents);
-        ScratchFolder dir;
+        TempDir dir;
         std::ofstream(dir.File("device_id")) << contents;
         SetDataDir(dir.Path());
         LogCapture log;
@@ -134,7 +134,7 @@ TEST_F(AppInfoTest, DeviceIdFileWithoutAValidIdIsReplaced) {
     }
 
     // An id in capitals with surrounding space is still the same id.
-    ScratchFolder dir;
+    TempDir dir;
     std::ofstream(dir.File("device_id")) << "  3F2504E0-4F89-41D3-9A0C-0305E82C3301\r\n";
     SetDataDir(dir.Path());
     EXPECT_EQ(DeviceUniqueIdentifier(), "3f2504e0-4f89-41d3-9a0c-0305e82c3301");

@@ -5,15 +5,17 @@
 #include <fstream>
 
 #include "engine/base/Log.h"
-#include "engine/io/ScratchFolder.h"
+#include "support/TempDir.h"
 #include "engine/app/AppInfo.h"
+#include "engine/app/CommandLine.h"
+#include "engine/app/Quality.h"
 #include "engine/app/Settings.h"
 
 namespace knead {
 namespace {
 
-using testing::ScopedEnv;
-using testing::ScratchFolder;
+using knead::test::ScopedEnv;
+using knead::test::TempDir;
 
 struct Known {
     const char* name;
@@ -27,6 +29,7 @@ const Known kKnown[] = {
     {"game_analytics_server", "KNEAD_GAME_ANALYTICS_SERVER", KNEAD_BUILD_GAME_ANALYTICS_SERVER},
     {"terms_url", "KNEAD_TERMS_URL", KNEAD_BUILD_TERMS_URL},
     {"privacy_url", "KNEAD_PRIVACY_URL", KNEAD_BUILD_PRIVACY_URL},
+    {"quality", "KNEAD_QUALITY", ""},
 };
 
 class SettingsTest : public ::testing::Test {
@@ -43,7 +46,7 @@ class SettingsTest : public ::testing::Test {
         std::ofstream(dir.File("settings.json")) << text;
         ReloadSettings();
     }
-    ScratchFolder dir;
+    TempDir dir;
 };
 
 TEST_F(SettingsTest, EnvironmentThenFileThenBuildValue) {
@@ -93,6 +96,41 @@ TEST_F(SettingsTest, UnknownNameGivesEmptyTextAndAWarning) {
     LogCapture log;
     EXPECT_EQ(Setting("analytics"), "");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "unknown setting \"analytics\""));
+}
+
+// The run's quality: the command line, then settings.json, then the device's default; a
+// name the settings cannot mean is a warning, not a level.
+TEST_F(SettingsTest, QualityComesFromTheCommandLineThenTheSettingsThenTheDevice) {
+    ScopedEnv unset("KNEAD_QUALITY", nullptr);
+    Options none, low;
+    low.quality = "low";
+    WriteSettingsFile("{}");
+    EXPECT_EQ(ChosenQuality(none), DefaultQuality(ThisDevice()));
+    EXPECT_EQ(ChosenQuality(low), QualityLevel::Low);
+    WriteSettingsFile("{\"quality\": \"high\"}");
+    EXPECT_EQ(ChosenQuality(none), QualityLevel::High);
+    EXPECT_EQ(ChosenQuality(low), QualityLevel::Low);
+    {
+        LogCapture log;
+        WriteSettingsFile("{\"quality\": \"best\"}");
+        EXPECT_EQ(ChosenQuality(none), DefaultQuality(ThisDevice()));
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    }
+    // Each device's default, and the levels really differ in what costs pixels.
+    EXPECT_EQ(DefaultQuality(DeviceKind::Desktop), QualityLevel::Medium);
+    EXPECT_EQ(DefaultQuality(DeviceKind::Phone), QualityLevel::Low);
+    EXPECT_EQ(DefaultQuality(DeviceKind::Browser), QualityLevel::Low);
+    QualitySettings lo = QualityFor(QualityLevel::Low), mid = QualityFor(QualityLevel::Medium),
+                    hi = QualityFor(QualityLevel::High);
+    EXPECT_LT(lo.renderScale, mid.renderScale);
+    EXPECT_LE(mid.msaaSamples, hi.msaaSamples);
+    EXPECT_GT(hi.msaaSamples, 0);
+    EXPECT_LT(mid.shadowMapSize, hi.shadowMapSize);
+    for (QualityLevel l : {QualityLevel::Low, QualityLevel::Medium, QualityLevel::High}) {
+        QualityLevel back;
+        ASSERT_TRUE(ParseQuality(QualityName(l), back));
+        EXPECT_EQ(back, l);
+    }
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 #include <fstream>
 
 #include "engine/io/AtomicFile.h"
-#include "engine/io/ScratchFolder.h"
+#include "support/TempDir.h"
 
 namespace knead {
 namespace {
 
-using testing::ScratchFolder;
+using knead::test::TempDir;
 
 mode_t PermissionsOf(const std::string& path) {
     struct stat st {};
@@ -20,7 +20,7 @@ mode_t PermissionsOf(const std::string& path) {
 }
 
 TEST(AtomicFileTest, WritesAndReplacesWholeContentsWithoutLeftovers) {
-    ScratchFolder dir;
+    TempDir dir;
     std::string path = dir.File("data.bin");
     const std::string binary("a\0b\n\xff", 5);
     for (const std::string& contents : {binary, std::string(), std::string(100000, 'x')}) {
@@ -34,7 +34,7 @@ TEST(AtomicFileTest, WritesAndReplacesWholeContentsWithoutLeftovers) {
 }
 
 TEST(AtomicFileTest, NewFilesArePrivateAndReplacedFilesKeepTheirPermissions) {
-    ScratchFolder dir;
+    TempDir dir;
     std::string path = dir.File("prefs.json");
     ASSERT_TRUE(WriteFileAtomic(path, "one", nullptr));
     EXPECT_EQ(PermissionsOf(path), 0600u);
@@ -44,7 +44,7 @@ TEST(AtomicFileTest, NewFilesArePrivateAndReplacedFilesKeepTheirPermissions) {
 }
 
 TEST(AtomicFileTest, FailureLeavesTargetAndFolderUntouched) {
-    ScratchFolder dir;
+    TempDir dir;
     std::string error;
     EXPECT_FALSE(WriteFileAtomic(dir.File("missing/file.txt"), "x", &error));
     EXPECT_NE(error.find("missing/file.txt"), std::string::npos) << error;
@@ -62,7 +62,7 @@ TEST(AtomicFileTest, FailureLeavesTargetAndFolderUntouched) {
 }
 
 TEST(AtomicFileTest, ReadFileReportsWhatFailed) {
-    ScratchFolder dir;
+    TempDir dir;
     std::string error;
     EXPECT_FALSE(ReadFile(dir.File("absent.txt"), &error).has_value());
     EXPECT_NE(error.find("absent.txt"), std::string::npos) << error;
@@ -72,7 +72,7 @@ TEST(AtomicFileTest, ReadFileReportsWhatFailed) {
 }
 
 TEST(AtomicFileTest, RemovesOnlyTheTargetsOwnUnfinishedWrites) {
-    ScratchFolder dir;
+    TempDir dir;
     for (const char* name :
          {"prefs.json", "prefs.json.tmp.a1B2c3", "prefs.json.tmp.zzzzzz", "prefs.json.tmp.toolong",
           "prefs.json.corrupt", "other.json.tmp.abcdef"}) {

@@ -11,7 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/PrefStore.h"
-#include "engine/io/ScratchFolder.h"
+#include "support/TempDir.h"
 
 namespace knead {
 namespace {
@@ -27,7 +27,7 @@ std::string LargeContents(char tag) {
 }
 
 TEST(PrefStoreCrashTest, KillDuringSaveLeavesTheOldOrTheNewFileWhole) {
-    testing::ScratchFolder dir;
+    knead::test::TempDir dir;
     const std::string path = dir.File("prefs.json");
     // Both stores are ready before the fork, so a child starts saving at once.
     PrefStore storeA;

@@ -11,12 +11,12 @@
 #include "engine/base/Log.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/PrefStore.h"
-#include "engine/io/ScratchFolder.h"
+#include "support/TempDir.h"
 
 namespace knead {
 namespace {
 
-using testing::ScratchFolder;
+using knead::test::TempDir;
 
 std::uint32_t Bits(float f) {
     std::uint32_t u = 0;
@@ -71,7 +71,7 @@ TEST(PrefStoreTest, DeleteOneKeyOrAll) {
 }
 
 TEST(PrefStoreTest, RoundTripsEveryValueExactlyThroughTheFile) {
-    ScratchFolder dir;
+    TempDir dir;
     std::string path = dir.File("prefs.json");
     const std::vector<float> floats = {0.1f,   -0.0f,     std::numeric_limits<float>::max(),
                                        1e-45f, -123.456f, std::numeric_limits<float>::min()};
@@ -108,7 +108,7 @@ TEST(PrefStoreTest, RoundTripsEveryValueExactlyThroughTheFile) {
 }
 
 TEST(PrefStoreTest, FileIsOneObjectOfTaggedValues) {
-    ScratchFolder dir;
+    TempDir dir;
     PrefStore store;
     store.Open(dir.File("prefs.json"));
     store.SetInt("coins", 12);
@@ -123,7 +123,7 @@ TEST(PrefStoreTest, FileIsOneObjectOfTaggedValues) {
 }
 
 TEST(PrefStoreTest, SaveCreatesTheFolderAndFailsWithoutAFile) {
-    ScratchFolder dir;
+    TempDir dir;
     PrefStore store;
     {
         LogCapture log;
@@ -157,7 +157,7 @@ TEST(PrefStoreTest, RefusesFloatsWithoutAJsonForm) {
 }
 
 TEST(PrefStoreTest, TextThatIsNotUtf8IsStoredAsItWillReload) {
-    ScratchFolder dir;
+    TempDir dir;
     std::string path = dir.File("prefs.json");
     PrefStore store;
     store.Open(path);
@@ -205,7 +205,7 @@ TEST(PrefStoreTest, BrokenFilesAreKeptAsCorruptAndTheStoreStartsEmpty) {
     };
     for (const auto& [contents, fragment] : cases) {
         SCOPED_TRACE(contents);
-        ScratchFolder dir;
+        TempDir dir;
         std::string path = dir.File("prefs.json");
         WriteRaw(path, contents);
         PrefStore store;
@@ -228,7 +228,7 @@ TEST(PrefStoreTest, BrokenFilesAreKeptAsCorruptAndTheStoreStartsEmpty) {
 }
 
 TEST(PrefStoreTest, AcceptsEdgeValuesOfTheFormat) {
-    ScratchFolder dir;
+    TempDir dir;
     std::string path = dir.File("prefs.json");
     WriteRaw(path,
              "\xef\xbb\xbf{\"a\": {\"int\": -2147483648}, \"b\": {\"float\": 3}, "
@@ -245,7 +245,7 @@ TEST(PrefStoreTest, AcceptsEdgeValuesOfTheFormat) {
 }
 
 TEST(PrefStoreTest, NeverOverwritesABrokenFileItCouldNotMoveAside) {
-    ScratchFolder dir;
+    TempDir dir;
     std::string path = dir.File("prefs.json");
     WriteRaw(path, "garbage");
     // A non-empty folder where the copy should go makes the move fail.
@@ -267,7 +267,7 @@ TEST(PrefStoreTest, NeverOverwritesABrokenFileItCouldNotMoveAside) {
 }
 
 TEST(PrefStoreTest, OpenRemovesUnfinishedSavesAndKeepsTheLastWholeOne) {
-    ScratchFolder dir;
+    TempDir dir;
     std::string path = dir.File("prefs.json");
     WriteRaw(path, "{\"coins\": {\"int\": 3}}");
     WriteRaw(path + ".tmp.Ab12Cd", "{\"coins\": {\"in");
@@ -289,7 +289,7 @@ TEST(PrefStoreTest, LoadJsonTextKeepsContentsOnError) {
 }
 
 TEST(PrefsTest, StaticFacadeUsesOneProcessWideStore) {
-    ScratchFolder dir;
+    TempDir dir;
     std::string path = dir.File("prefs.json");
     Prefs::Open(path);
     Prefs::SetInt("session_count", 3);

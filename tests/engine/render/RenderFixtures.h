@@ -1,6 +1,8 @@
 // Small meshes, temporary folders and comparisons shared by the render-model tests.
 #pragma once
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,35 +58,8 @@ inline std::shared_ptr<Mesh> TwoBoneStrip() {
     return m;
 }
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "knead-render-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = buf.data();
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& rel) const { return path_ + "/" + rel; }
-    // Writes a file below the folder, making its sub-folders.
-    void Write(const std::string& rel, const std::string& bytes) const {
-        std::filesystem::create_directories(std::filesystem::path(File(rel)).parent_path());
-        std::ofstream(File(rel), std::ios::binary) << bytes;
-    }
-
-  private:
-    std::string path_;
-};
+// The tests' temporary folder (tests/support/TempDir.h).
+using TempFolder = knead::test::TempDir;
 
 // Points the asset store at a temporary content folder for one test and empties its cache.
 class ScopedContent {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "engine/services/analytics/TempDir.h"
+#include "support/TempDir.h"
 #include "engine/base/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"

@@ -1,7 +1,7 @@
 // The analytics disk queue: persistence across runs, removal, the bound, torn and bad lines.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "engine/base/Log.h"
 #include "engine/services/analytics/EventQueue.h"
 

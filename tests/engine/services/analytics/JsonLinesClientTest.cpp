@@ -1,7 +1,7 @@
 // The default clients without a server address: the analytics.jsonl log.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "engine/base/Log.h"
 #include "engine/services/analytics/DefaultGameAnalytics.h"
 #include "engine/services/analytics/DefaultProductAnalytics.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "TestHttpServer.h"
 
 extern char** environ;

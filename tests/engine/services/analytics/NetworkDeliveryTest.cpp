@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "TestHttpServer.h"
 #include "engine/base/Log.h"
 #include "engine/services/analytics/EventQueue.h"
