@@ -3,6 +3,8 @@
 
 #include "engine/scene/SceneObject.h"
 #include "game/core/ScenesLoader.h"
+#include "game/level/LevelManager.h"
+#include "game/services/VibrationManager.h"
 
 namespace knead::stagecontrols {
 
@@ -13,6 +15,11 @@ void Show(const Ref<SceneObject>& object, bool shown) {
 void ShowFirstLevelHelper(const Ref<SceneObject>& helper) {
     ScenesLoader* loader = ScenesLoader::Instance();
     Show(helper, loader != nullptr && loader->IsFirstLevel());
+}
+
+void TouchVibration() {
+    LevelManager* level = LevelManager::Instance();
+    if (VibrationManager* v = level ? level->vibrationManager.Get() : nullptr) v->PlayShortVibration();
 }
 
 }  // namespace knead::stagecontrols

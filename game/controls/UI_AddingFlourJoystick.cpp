@@ -60,6 +60,7 @@ void UI_AddingFlourJoystick::OnEnable() { stagecontrols::Show(ui_help, true); }
 
 void UI_AddingFlourJoystick::OnPointerDown(PointerEventData&) {
     isTouch = true;
+    stagecontrols::TouchVibration();
     StartRoutine(Touch_Coroutine());
     stagecontrols::Show(ui_help, false);
 }

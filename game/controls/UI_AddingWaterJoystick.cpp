@@ -60,6 +60,7 @@ void UI_AddingWaterJoystick::StartPour() {
 
 void UI_AddingWaterJoystick::OnPointerDown(PointerEventData&) {
     isTouch = true;
+    stagecontrols::TouchVibration();
     stagecontrols::Show(ui_help, false);
     SetJugSpeed(1);
     if (LevelManager* level = LevelManager::Instance()) level->StartRoutine(Touch_Coroutine());

@@ -81,6 +81,7 @@ void UI_MixingJoystick::ShowActivated(bool shown) {
 
 void UI_MixingJoystick::OnPointerDown(PointerEventData& eventData) {
     if (stopMixingStage) return;
+    stagecontrols::TouchVibration();
     mixerDownCoroutine.Stop();
     mixerUpCoroutine.Stop();
     mixerDownCoroutine = StartRoutine(MixerDown_Coroutine());
