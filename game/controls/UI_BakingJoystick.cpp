@@ -1,0 +1,172 @@
+// The sweep, the one decision raw/right/burnt, and the bake that follows it.
+#include "game/controls/UI_BakingJoystick.h"
+
+#include <algorithm>
+
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TypeRegistry.h"
+#include "game/controls/ControlSounds.h"
+#include "game/core/ScenesLoader.h"
+#include "game/dough/DoughController.h"
+#include "game/level/LevelManager.h"
+#include "game/services/VibrationManager.h"
+#include "game/ui/UI_FinalWindow.h"
+#include "game/ui/UI_MainManager.h"
+#include "game/ui/UI_ResultCell.h"
+
+namespace knead {
+
+KNEAD_REGISTER_COMPONENT(UI_BakingJoystick);
+
+namespace {
+void SetShown(const Ref<SceneObject>& o, bool shown) {
+    if (SceneObject* obj = o.Get()) obj->SetActive(shown);
+}
+void SetBar(const Ref<ProgressBar>& bar, float v) {
+    if (ProgressBar* b = bar.Get()) b->SetValue(v);
+}
+// Hides an object after a delay; hosted on the level, which outlives the hidden control.
+Routine HideLater(Ref<SceneObject> object, float seconds) {
+    co_await WaitSeconds(seconds);
+    SetShown(object, false);
+}
+}  // namespace
+
+void UI_BakingJoystick::Reflect(Fields& f) {
+    f("controlSlider", controlSlider)("minGreenZone", minGreenZone)("maxGreenZone", maxGreenZone)(
+        "rawBread", rawBread)("normalBread", normalBread)("burnBread", burnBread)("ui_help", ui_help)(
+        "ui_firstLevelHelper", ui_firstLevelHelper)("ui_bakingProgress", ui_bakingProgress)(
+        "stoveFire", stoveFire)("steamPS", steamPS)("stoveFirePS", stoveFirePS);
+}
+
+void UI_BakingJoystick::OnFirstFrame() {
+    percent = 0.0f;
+    isReady = false;
+    isClick = false;
+    for (auto& ps : steamPS)
+        if (ParticleEffect* p = ps.Get()) p->GetSceneObject().SetActive(false);
+    SetBar(controlSlider, 0.0f);
+    SetBar(ui_bakingProgress, 0.0f);
+    ScenesLoader* loader = ScenesLoader::Instance();
+    SetShown(ui_firstLevelHelper, loader && loader->IsFirstLevel());
+}
+
+void UI_BakingJoystick::OnEnable() { SetShown(ui_help, true); }
+
+void UI_BakingJoystick::OnDisable() {
+    if (LevelManager* level = LevelManager::Instance()) level->StopRoutine(controlSliderCoroutine);
+}
+
+void UI_BakingJoystick::OnPointerDown(PointerEventData&) {
+    if (isReady || isClick) return;
+    LevelManager* level = LevelManager::Instance();
+    if (!level) return;
+    level->StopRoutine(controlSliderCoroutine);
+    controlSliderCoroutine = level->StartRoutine(ControlSlider_Coroutine());
+    SetShown(ui_help, false);
+}
+
+Routine UI_BakingJoystick::ControlSlider_Coroutine() {
+    ProgressBar* bar = controlSlider.Get();
+    if (!bar) co_return;
+    float direct = 1.0f;
+    bar->SetValue(0.0f);
+    while (!isReady) {
+        bar = controlSlider.Get();
+        if (!bar) co_return;
+        float v = bar->Value() + Time::FixedDeltaTime() * 0.8f * direct;
+        if (v >= 1.0f) {
+            v = 1.0f;
+            direct = -1.0f;
+        } else if (v <= 0.0f) {
+            v = 0.0f;
+            direct = 1.0f;
+        }
+        bar->SetValue(v);
+        co_await WaitPhysicsStep();
+    }
+}
+
+void UI_BakingJoystick::OnPointerUp(PointerEventData&) {
+    if (isReady || isClick) return;
+    isClick = true;
+    const float v = controlSlider ? controlSlider->Value() : 0.0f;
+    LevelManager* level = LevelManager::Instance();
+    DoughController* dough = level ? level->doughBaking.Get() : nullptr;
+    UI_ResultCell* cell = nullptr;
+    if (UI_MainManager* ui = UI_MainManager::Instance())
+        if (UI_FinalWindow* window = ui->finalWindow.Get()) cell = window->bakingCell.Get();
+    if (v < minGreenZone) {
+        if (dough) dough->SetBakingMaterialFinalColor(true, 0.1f);
+        if (cell) cell->Init(rawBread, false);
+        resultRight = false;
+    } else if (v > maxGreenZone) {
+        if (dough) dough->SetBakingMaterialFinalColor(false, 0.5f);
+        if (cell) cell->Init(burnBread, false);
+        resultRight = false;
+    } else {
+        if (cell) cell->Init(normalBread, true);
+        resultRight = true;
+    }
+    if (level) level->StopRoutine(controlSliderCoroutine);
+    if (ProgressBar* bar = controlSlider.Get()) bar->GetSceneObject().SetActive(false);
+    StopRoutine(bakingCoroutine);
+    bakingCoroutine = StartRoutine(TouchBaking_Coroutine());
+    StopRoutine(vibrationCoroutine);
+    vibrationCoroutine = StartRoutine(Vibration_Coroutine());
+    SetShown(stoveFire, true);
+    for (auto& ps : stoveFirePS)
+        if (ParticleEffect* p = ps.Get()) p->Play();
+    for (auto& ps : steamPS) {
+        if (ParticleEffect* p = ps.Get()) {
+            p->GetSceneObject().SetActive(true);
+            p->Play();
+        }
+    }
+}
+
+Routine UI_BakingJoystick::TouchBaking_Coroutine() {
+    while (percent < 1.0f) {
+        const float dt = Time::FixedDeltaTime();
+        // Clamped so the last step lands on 1 exactly instead of a hair past it.
+        percent = std::min(1.0f, percent + dt * 0.5f);
+        LevelManager* level = LevelManager::Instance();
+        DoughController* dough = level ? level->doughBaking.Get() : nullptr;
+        if (dough) {
+            dough->BakingMaterial(percent);
+            dough->ModelingDough(level->doughModelingResult.Get());
+            if (!dough->IsMaxBakingScaleReady()) {
+                Transform& t = dough->GetTransform();
+                t.SetLocalScale(t.LocalScale() + Vec3(dt, dt, dt) * 0.1f);
+            }
+        }
+        SetBar(ui_bakingProgress, percent);
+        KeepLoopPlaying(StoveFireEmitter, "stovefire");
+        co_await WaitPhysicsStep();
+    }
+    bakingCoroutine.Reset();
+    StopLoop(StoveFireEmitter);
+    for (auto& ps : stoveFirePS)
+        if (ParticleEffect* p = ps.Get()) p->Stop();
+    LevelManager* level = LevelManager::Instance();
+    if (!isReady && level) level->OnBakingDone();
+    isReady = true;
+    if (level) level->StartRoutine(HideLater(stoveFire, 0.3f));
+}
+
+Routine UI_BakingJoystick::Vibration_Coroutine() {
+    auto vibrate = [] {
+        if (LevelManager* level = LevelManager::Instance())
+            if (VibrationManager* v = level->vibrationManager.Get()) v->PlayShortVibration();
+    };
+    vibrate();
+    for (;;) {
+        co_await WaitSeconds(0.05f);
+        if (isReady) co_return;
+        vibrate();
+    }
+}
+
+}  // namespace knead

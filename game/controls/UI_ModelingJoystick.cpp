@@ -1,0 +1,90 @@
+// Kneading by drag: the pointer ray onto the dough, the progress bar and the kneading sounds.
+#include "game/controls/UI_ModelingJoystick.h"
+
+#include "engine/physics/RigidBody.h"
+#include "engine/base/Random.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/Screen.h"
+#include "game/controls/ControlSounds.h"
+#include "game/core/ScenesLoader.h"
+#include "game/dough/DoughController.h"
+#include "game/level/LevelManager.h"
+#include "game/services/VibrationManager.h"
+
+namespace knead {
+
+KNEAD_REGISTER_COMPONENT(UI_ModelingJoystick);
+
+void UI_ModelingJoystick::Reflect(Fields& f) {
+    f("ui_help", ui_help)("ui_firstLevelHelper", ui_firstLevelHelper)(
+        "ui_modelingProgress", ui_modelingProgress)("raycastTarget", raycastTarget)(
+        "maxRaycastDistance", maxRaycastDistance);
+}
+
+void UI_ModelingJoystick::OnFirstFrame() {
+    camera = Camera::Main();
+    if (ProgressBar* bar = ui_modelingProgress.Get()) bar->SetValue(0.0f);
+    if (SceneObject* helper = ui_firstLevelHelper.Get()) {
+        ScenesLoader* loader = ScenesLoader::Instance();
+        helper->SetActive(loader && loader->IsFirstLevel());
+    }
+}
+
+void UI_ModelingJoystick::OnEnable() {
+    if (SceneObject* help = ui_help.Get()) help->SetActive(true);
+}
+
+bool UI_ModelingJoystick::CastPointer(Vec2 screenPosition, Vec3& hitPoint) const {
+    Camera* cam = camera.Get();
+    if (!cam) return false;
+    RaycastHit hit;
+    if (!Physics::Raycast(cam->ScreenPointToRay(screenPosition, Screen::Size()), maxRaycastDistance,
+                          raycastTarget, hit))
+        return false;
+    hitPoint = hit.point;
+    return true;
+}
+
+void UI_ModelingJoystick::OnBeginDrag(PointerEventData& eventData) {
+    Vec3 point;
+    if (CastPointer(eventData.position, point)) old_point = point;
+    if (SceneObject* help = ui_help.Get()) help->SetActive(false);
+    if (LevelManager* level = LevelManager::Instance())
+        if (VibrationManager* v = level->vibrationManager.Get()) v->PlayShortVibration();
+    StopRoutine(soundsCoroutine);
+    soundsCoroutine = StartRoutine(PlaybackSounds_Coroutine());
+}
+
+void UI_ModelingJoystick::OnDrag(PointerEventData& eventData) {
+    Vec3 point;
+    if (!CastPointer(eventData.position, point)) return;
+    LevelManager* level = LevelManager::Instance();
+    DoughController* dough = level ? level->doughModeling.Get() : nullptr;
+    DoughController* result = level ? level->doughModelingResult.Get() : nullptr;
+    if (!dough || !result) return;
+    dough->ModelingDough(result, point, point - old_point);
+    ProgressBar* bar = ui_modelingProgress.Get();
+    const float progress = dough->GetModelingProgress(result);
+    if (bar) bar->SetValue(progress);
+    if ((bar ? bar->Value() : progress) >= 0.98f) {
+        StopRoutine(soundsCoroutine);
+        dough->StopModelingEffects();
+        level->SetIsModelingDoughReady(true);
+    }
+}
+
+void UI_ModelingJoystick::OnEndDrag(PointerEventData&) {
+    StopRoutine(soundsCoroutine);
+    if (SceneObject* help = ui_help.Get()) help->SetActive(true);
+}
+
+Routine UI_ModelingJoystick::PlaybackSounds_Coroutine() {
+    for (;;) {
+        PlayCameraOneShot("doughmodeling");
+        co_await WaitSeconds(Random::Range(0.2f, 1.0f));
+    }
+}
+
+}  // namespace knead
