@@ -48,8 +48,9 @@ namespace {
 float FiniteNumber(const Json& j, const std::string& where) {
     if (!j.is_number()) AnimJsonReader::Fail(where, "expected a number");
     double d = j.get<double>();
-    if (!std::isfinite(d)) AnimJsonReader::Fail(where, "expected a finite number");
-    return static_cast<float>(d);
+    float f = 0;
+    if (!std::isfinite(d) || !FloatFromJson(d, f)) AnimJsonReader::Fail(where, "expected a finite number");
+    return f;
 }
 }  // namespace
 
@@ -72,7 +73,8 @@ int AnimJsonReader::Integer(const Json& obj, const char* key, int fallback,
     if (it == obj.end()) return fallback;
     int v = 0;
     FieldContext ctx;
-    if (!FieldCodec<int>::Read(*it, v, ctx)) Fail(Key(where, key), "expected a whole number");
+    if (!FieldCodec<int>::Read(*it, v, ctx))
+        Fail(Key(where, key), ctx.readProblem ? "is out of range" : "expected a whole number");
     return v;
 }
 

@@ -96,6 +96,43 @@ void Texture::Apply() {
     ++uploadVersion;
 }
 
+namespace {
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Walks the chunk list before the decoder sees it: every chunk must lie inside the file, the
+// header must come first with a size we are willing to allocate, and no image-data chunk may be
+// empty (the decoder's handling of an empty one is undefined). Returns the fault, or "".
+std::string PngStructureFault(const uint8_t* bytes, size_t size) {
+    constexpr uint32_t kMaxSide = 8192;  // pictures are phone textures, far below this
+    size_t at = 8;
+    bool sawHeader = false, sawData = false;
+    while (at < size) {
+        if (size - at < 12) return "a chunk is cut short";
+        const uint32_t length = BigEndian32(bytes + at);
+        const char* type = reinterpret_cast<const char*>(bytes + at + 4);
+        if (length > 0x7FFFFFFFu || length > size - at - 12) return "a chunk runs past the end of the file";
+        if (!sawHeader) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return "the header chunk is missing";
+            const uint32_t w = BigEndian32(bytes + at + 8), h = BigEndian32(bytes + at + 12);
+            if (w == 0 || h == 0) return "the picture is empty";
+            if (w > kMaxSide || h > kMaxSide) return "the picture is larger than 8192 pixels a side";
+            sawHeader = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (length == 0) return "an image-data chunk is empty";
+            sawData = true;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += 12 + size_t(length);
+    }
+    if (!sawHeader) return "the header chunk is missing";
+    if (!sawData) return "there is no image data";
+    return {};
+}
+}  // namespace
+
 std::shared_ptr<Texture> DecodePng(const uint8_t* bytes, size_t size, const std::string& source) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0) {
@@ -104,6 +141,10 @@ std::shared_ptr<Texture> DecodePng(const uint8_t* bytes, size_t size, const std:
     }
     if (size > static_cast<size_t>(INT32_MAX)) {
         Log::Error(source + ": PNG picture too large");
+        return nullptr;
+    }
+    if (std::string fault = PngStructureFault(bytes, size); !fault.empty()) {
+        Log::Error(source + ": malformed PNG picture (" + fault + ")");
         return nullptr;
     }
     int w = 0, h = 0, channels = 0;

@@ -1,6 +1,7 @@
 // Reading and writing replay files.
 #include "engine/input/InputRecording.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -47,12 +48,12 @@ bool ReadEntry(const Json& j, int64_t previousFrame, RecordedPointerEvent& out,
     }
     auto x = j.find("x");
     auto y = j.find("y");
-    if (x == j.end() || y == j.end() || !x->is_number() || !y->is_number()) {
+    if (x == j.end() || y == j.end() || !x->is_number() || !y->is_number() ||
+        !FloatFromJson(x->get<double>(), out.event.position.x) ||
+        !FloatFromJson(y->get<double>(), out.event.position.y)) {
         error = "\"x\" and \"y\" must be numbers (pixels)";
         return false;
     }
-    out.event.position = {static_cast<float>(x->get<double>()),
-                          static_cast<float>(y->get<double>())};
     return true;
 }
 
@@ -115,6 +116,12 @@ bool InputRecording::Parse(const std::string& text, std::vector<RecordedPointerE
 
 bool InputRecording::ReadFile(const std::string& path, std::vector<RecordedPointerEvent>& out) {
     out.clear();
+    // A folder opens as a stream on some systems and then reads as nothing at all.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        Log::Error("Cannot read replay file " + path + ": it is a folder");
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Log::Error("Cannot read replay file " + path + ": it cannot be opened");
@@ -122,6 +129,10 @@ bool InputRecording::ReadFile(const std::string& path, std::vector<RecordedPoint
     }
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) {
+        Log::Error("Cannot read replay file " + path + ": reading failed");
+        return false;
+    }
     std::string error;
     if (!Parse(ss.str(), out, error)) {
         Log::Error("Bad replay file " + path + ": " + error);

@@ -9,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/io/DataFolderLock.h"
 
 namespace knead {
 
@@ -108,9 +109,17 @@ bool PrefStore::Open(const std::string& filePath) {
     filePath_ = filePath;
     saveBlocked_ = false;
 
-    if (int removed = RemoveStaleTempFiles(filePath); removed > 0) {
+    // An unfinished save is stale only when no running game holds the folder: another
+    // instance's temporary file may be a save in flight.
+    std::string folder = fs::path(filePath).parent_path().string();
+    if (folder.empty()) folder = ".";
+    int removed = 0;
+    bool cleaned = DataFolderLock::WhileNoOtherHolder(folder, [&] { removed = RemoveStaleTempFiles(filePath); });
+    if (removed > 0) {
         Log::Debug("Prefs: removed " + std::to_string(removed) + " unfinished save(s) beside " +
                    filePath);
+    } else if (!cleaned) {
+        Log::Debug("Prefs: " + folder + " is held by another running game; its temporary files are left alone");
     }
 
     std::string problem;

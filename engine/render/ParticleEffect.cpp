@@ -185,7 +185,9 @@ void FieldCodec<ParticleRange>::Write(Json& j, const ParticleRange& v, FieldCont
 
 bool FieldCodec<ParticleRange>::Read(const Json& j, ParticleRange& v, FieldContext&) {
     if (j.is_number()) {
-        v = ParticleRange(j.get<float>());
+        float f = 0;
+        if (!FloatFromJson(j.get<double>(), f)) return false;
+        v = ParticleRange(f);
         return true;
     }
     if (j.is_array()) {
@@ -197,12 +199,10 @@ bool FieldCodec<ParticleRange>::Read(const Json& j, ParticleRange& v, FieldConte
     if (j.is_object()) {
         ParticleRange r = v;
         if (auto it = j.find("min"); it != j.end()) {
-            if (!it->is_number()) return false;
-            r.min = it->get<float>();
+            if (!it->is_number() || !FloatFromJson(it->get<double>(), r.min)) return false;
         }
         if (auto it = j.find("max"); it != j.end()) {
-            if (!it->is_number()) return false;
-            r.max = it->get<float>();
+            if (!it->is_number() || !FloatFromJson(it->get<double>(), r.max)) return false;
         }
         v = r;
         return true;

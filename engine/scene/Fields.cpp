@@ -1,7 +1,9 @@
 // Non-template parts of the reflection codecs.
 #include "engine/scene/Fields.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 
 #include "engine/base/Log.h"
@@ -12,8 +14,7 @@ namespace knead {
 bool ReadFloats(const Json& j, float* out, int n) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
     for (int i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = static_cast<float>(j[i].get<double>());
+        if (!j[i].is_number() || !FloatFromJson(j[i].get<double>(), out[i])) return false;
     }
     return true;
 }
@@ -36,6 +37,17 @@ bool ReadColor(const Json& j, Color& c) {
         return true;
     }
     return ReadFloats(j, &c.r, 4);
+}
+
+bool FloatFromJson(double d, float& out) {
+    // NaN passes through as NaN; only a finite or infinite value past the largest float fails.
+    if (d != d) {
+        out = static_cast<float>(d);
+        return true;
+    }
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
 }
 
 double FloatForJson(float v) {

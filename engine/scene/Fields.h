@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -46,6 +48,9 @@ public:
     }
     // Name of the file being read, for error messages.
     std::string source;
+    // Set by a codec whose value has the right type but cannot be held (a number out of range),
+    // so the field's error says so; the reader clears it.
+    const char* readProblem = nullptr;
 };
 
 // Looks for the first component on a scene object that passes the check (used by Ref decoding).
@@ -85,7 +90,10 @@ public:
         if (mode_ == Mode::Read) {
             auto it = in_->find(name);
             if (it != in_->end()) {
-                if (!FieldCodec<T>::Read(*it, value, *ctx_)) ReportFieldError(*ctx_, name, "has the wrong type");
+                ctx_->readProblem = nullptr;
+                if (!FieldCodec<T>::Read(*it, value, *ctx_))
+                    ReportFieldError(*ctx_, name, ctx_->readProblem ? ctx_->readProblem : "has the wrong type");
+                ctx_->readProblem = nullptr;
             }
         } else if (mode_ == Mode::Write) {
             Json j;
@@ -129,22 +137,62 @@ struct FieldCodec<bool> {
     }
 };
 
+// Reads a JSON number as an integer of type T only when it is a whole number T can hold: a
+// number outside T's range is an error, never a wrap or an undefined conversion.
+template <class T>
+bool ReadWholeNumber(const Json& j, T& v, FieldContext& ctx) {
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
+    constexpr bool isSigned = std::is_signed_v<T>;
+    if (j.is_number_unsigned()) {
+        uint64_t u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
+            ctx.readProblem = "is out of range";
+            return false;
+        }
+        v = static_cast<T>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        int64_t s = j.get<int64_t>();
+        bool fits = isSigned ? (s >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+                                s <= static_cast<int64_t>(std::numeric_limits<T>::max()))
+                             : (s >= 0 && static_cast<uint64_t>(s) <= static_cast<uint64_t>(std::numeric_limits<T>::max()));
+        if (!fits) {
+            ctx.readProblem = "is out of range";
+            return false;
+        }
+        v = static_cast<T>(s);
+        return true;
+    }
+    if (j.is_number_float()) {
+        double d = j.get<double>();
+        if (std::trunc(d) != d) return false;  // not a whole number (or not a number)
+        // Compared as doubles against powers of two, which are exact: [min, max + 1).
+        constexpr int bits = std::numeric_limits<T>::digits;
+        const double upper = std::ldexp(1.0, bits);
+        const double lower = isSigned ? -upper : 0.0;
+        if (!(d >= lower && d < upper)) {
+            ctx.readProblem = "is out of range";
+            return false;
+        }
+        v = static_cast<T>(d);
+        return true;
+    }
+    return false;
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Write(Json& j, const T& v, FieldContext&) { j = v; }
-    static bool Read(const Json& j, T& v, FieldContext&) {
-        if (j.is_number_integer()) { v = static_cast<T>(j.get<int64_t>()); return true; }
-        if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (d == static_cast<double>(static_cast<int64_t>(d))) { v = static_cast<T>(d); return true; }
-        }
-        return false;
-    }
+    static bool Read(const Json& j, T& v, FieldContext& ctx) { return ReadWholeNumber(j, v, ctx); }
 };
 
 // The double nearest to the shortest decimal text that reads back as the same float, so 0.1f
 // is written as 0.1 rather than 0.10000000149011612.
 double FloatForJson(float v);
+// A JSON number as a float: false when it lies beyond the float range (converting it would be
+// undefined); numbers too small for a float read as zero or the nearest tiny float.
+bool FloatFromJson(double d, float& out);
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
@@ -152,9 +200,17 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         if constexpr (std::is_same_v<T, float>) j = FloatForJson(v);
         else j = static_cast<double>(v);
     }
-    static bool Read(const Json& j, T& v, FieldContext&) {
+    static bool Read(const Json& j, T& v, FieldContext& ctx) {
         if (!j.is_number()) return false;
-        v = static_cast<T>(j.get<double>());
+        double d = j.get<double>();
+        if constexpr (std::is_same_v<T, float>) {
+            if (!FloatFromJson(d, v)) {
+                ctx.readProblem = "is out of range";
+                return false;
+            }
+        } else {
+            v = static_cast<T>(d);
+        }
         return true;
     }
 };
@@ -162,9 +218,11 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Write(Json& j, const T& v, FieldContext&) { j = static_cast<int64_t>(v); }
-    static bool Read(const Json& j, T& v, FieldContext&) {
+    static bool Read(const Json& j, T& v, FieldContext& ctx) {
         if (!j.is_number_integer()) return false;
-        v = static_cast<T>(j.get<int64_t>());
+        std::underlying_type_t<T> raw{};
+        if (!ReadWholeNumber(j, raw, ctx)) return false;
+        v = static_cast<T>(raw);
         return true;
     }
 };
@@ -226,7 +284,8 @@ struct FieldCodec<Ref<T>> {
     static bool Read(const Json& j, Ref<T>& v, FieldContext& ctx) {
         if (j.is_null() || (j.is_number_integer() && j.get<int64_t>() == 0)) { v.Reset(); return true; }
         Object* o = ctx.DecodeRef(j);
-        if (!o) { v.Reset(); return true; }  // a reference to nothing reads as empty
+        if (!o && ctx.readProblem) return false;  // malformed: the field keeps its value
+        if (!o) { v.Reset(); return true; }       // a reference to nothing reads as empty
         T* t = dynamic_cast<T*>(o);
         if (!t && IsSceneObject(o)) t = static_cast<T*>(FindComponentMatching(o, &Matches));
         if (!t) return false;

@@ -28,6 +28,9 @@ void PlayerData::LoadData(const std::string& _key) {
         std::string error;
         if (FromJsonText(text, stored, &error)) {
             Copy(stored);
+            // The record lives under the key it was loaded from, whatever (or nothing) its
+            // text says, so later saves replace it instead of going to another key.
+            key = _key;
             return;
         }
         // Unreadable: keep it beside the record so the player's progress is not lost without trace.

@@ -27,7 +27,12 @@ public:
     void OnCreate() override;
     void OnFirstFrame() override;
 
+    // The file, beside the store, that keeps the store of an older version before the wipe:
+    // "prefs-<version>.json", with anything but letters, digits, '.', '-' and '_' as '_'.
+    static std::string StoreCopyName(const std::string& version);
+
 private:
+    void KeepStoreOfVersion(const std::string& version);
     Routine Start_Game();
     void LoadScene(const std::string& sceneName);
     static Ref<ScenesLoader> instance;
