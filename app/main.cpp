@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed == knead::kCommandLineError) {
-        std::fprintf(stderr, "knead: %s\n", message.c_str());
+        std::fprintf(stderr, "%s\n", message.c_str());  // the message names the program itself
         return 2;
     }
     return knead::RunApp(options);

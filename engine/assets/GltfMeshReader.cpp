@@ -463,6 +463,24 @@ std::shared_ptr<Mesh> GltfMeshReader::ReadMemory(const uint8_t* bytes, size_t si
     }
     std::string error;
     std::shared_ptr<Mesh> mesh = Convert(model, error);
+    // Our meshes are self-contained and carry no pictures: a file that names another file is
+    // refused rather than read from wherever it points, and embedded pictures are not decoded.
+    tinygltf::FsCallbacks noFiles{};
+    noFiles.FileExists = [](const std::string&, void*) { return false; };
+    noFiles.ExpandFilePath = [](const std::string& path, void*) { return path; };
+    noFiles.ReadWholeFile = [](std::vector<unsigned char>*, std::string* error, const std::string& path, void*) {
+        if (error) *error += "refusing to read the external file \"" + path + "\"";
+        return false;
+    };
+    noFiles.WriteWholeFile = [](std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
+        return false;
+    };
+    loader.SetFsCallbacks(noFiles);
+    loader.SetImageLoader(
+        [](tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
+            return true;
+        },
+        nullptr);
     if (!mesh) {
         Log::Error(source + ": malformed glTF (" + error + ")");
         return nullptr;

@@ -96,9 +96,12 @@ std::shared_ptr<Material> MaterialFromJson(const Json& doc, const std::string& s
         } else if (key == "floats") {
             if (!v.is_object()) return fail("\"floats\" is not an object");
             for (auto f = v.begin(); f != v.end(); ++f) {
+                float number = 0;
                 if (!f.value().is_number())
                     return fail("float \"" + f.key() + "\" is not a number");
-                m->SetFloat(f.key(), f.value().get<float>());
+                if (!FloatFromJson(f.value().get<double>(), number))
+                    return fail("float \"" + f.key() + "\" is out of range");
+                m->SetFloat(f.key(), number);
             }
         } else if (key == "textures") {
             if (!v.is_object()) return fail("\"textures\" is not an object");
