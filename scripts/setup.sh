@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core default-jdk-headless xvfb xauth
   emscripten
+  clang libclang-rt-14-dev
 )
 
 missing=()
