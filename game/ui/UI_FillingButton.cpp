@@ -1,0 +1,36 @@
+// A filling card: its picture and name, and the pick.
+#include "game/ui/UI_FillingButton.h"
+
+#include "engine/scene/TypeRegistry.h"
+#include "game/level/LevelManager.h"
+#include "game/recipes/FillingData.h"
+#include "game/ui/UiLabels.h"
+
+namespace knead {
+
+KNEAD_REGISTER_COMPONENT(UI_FillingButton);
+
+void UI_FillingButton::Init(std::shared_ptr<FillingData> _data, std::function<void()> clickAction) {
+    data = std::move(_data);
+    SO_FillingData* main = data ? data->mainData.get() : nullptr;
+    if (imageIcon) imageIcon->sprite = main ? main->Icon : nullptr;
+    if (nameLabel) nameLabel->text = main ? ui_labels::EntryName(*main, "filling") : std::string();
+    if (!button) return;
+    button->RemoveAllListeners();
+    button->AddListener([this, clickAction = std::move(clickAction)] {
+        if (LevelManager* level = LevelManager::Instance()) level->SetupFilling(data);
+        if (button) button->interactable = false;
+        if (clickAction) clickAction();
+    });
+}
+
+bool UI_FillingButton::IsOriginalOrderComponent() const {
+    LevelManager* level = LevelManager::Instance();
+    return level && data && level->originalOrder.filling == data;
+}
+
+Transform* UI_FillingButton::GetParentForHelper() const {
+    return imageIcon ? &imageIcon->GetTransform() : nullptr;
+}
+
+}  // namespace knead

@@ -1,0 +1,171 @@
+// The generated gameplay scene's screens, played through pointer events as a player would: the
+// start window and its settings, Start opening the flour choice, a flour pick, and the layout at
+// three phone sizes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+#include "engine/io/PrefStore.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiEventSystem.h"
+#include "game/core/GameManager.h"
+#include "game/ui/UI_FlourChoice.h"
+#include "game/ui/UI_MainManager.h"
+
+namespace knead {
+namespace {
+
+class MainScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("knead-mainscreens-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Prefs::Open((dir / "prefs.json").string());
+        AssetStore::Clear();
+        AssetStore::SetContentRoot(KNEAD_TEST_CONTENT_DIR);
+    }
+    void TearDown() override {
+        world.reset();
+        AssetStore::Clear();
+        Screen::Reset();
+        Prefs::Close();
+        std::filesystem::remove_all(dir);
+    }
+
+    // A run of the game from the gameplay scene on: the persistent game manager, then "MAIN".
+    void Open(int width = 1080, int height = 1920) {
+        world.reset();
+        Screen::SetSize(width, height);
+        world = std::make_unique<World>();
+        world->CreateObject("GameManager")->AddComponent<GameManager>();
+        ASSERT_TRUE(world->LoadSceneNow("MAIN"));
+        Frames(3);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->RunFrame(1.0f / 60);
+    }
+    // The object at a path below the canvas, e.g. "StartWindow/StartButton".
+    SceneObject& Ui(const std::string& path) {
+        SceneObject* canvas = world->Find("Canvas");
+        if (!canvas) throw std::runtime_error("no canvas");
+        Transform* t = canvas->GetTransform().Find(path);
+        if (!t) throw std::runtime_error("no " + path);
+        return t->GetSceneObject();
+    }
+    UiRect Rect(const std::string& path) { return Ui(path).GetComponent<RectTransform>()->ScreenRect(); }
+    // A tap in the middle of the element, as the mouse would make it.
+    void Tap(const std::string& path) {
+        Vec2 at = Rect(path).Center();
+        auto& events = world->System<UiEventSystem>();
+        events.Feed(0, at, PointerPhase::Down);
+        Frames(1);
+        events.Feed(0, at, PointerPhase::Up);
+        Frames(2);
+    }
+    bool Shown(const std::string& path) { return Ui(path).ActiveInHierarchy(); }
+
+    std::filesystem::path dir;
+    std::unique_ptr<World> world;
+};
+
+TEST_F(MainScreensTest, StartOpensTheFlourChoiceAndAFlourPressClosesIt) {
+    Open();
+    EXPECT_TRUE(Shown("StartWindow"));
+    EXPECT_TRUE(Shown("MoneyCanvas"));
+    EXPECT_TRUE(Shown("OrderCard"));
+    EXPECT_FALSE(Shown("FlourChoice"));
+    EXPECT_FALSE(Shown("StartWindow/SettingsPanel"));
+
+    Tap("StartWindow/StartButton");
+    EXPECT_FALSE(Shown("StartWindow"));
+    EXPECT_FALSE(Shown("MoneyCanvas"));
+    ASSERT_TRUE(Shown("FlourChoice"));
+    // The card is on its way to the corner.
+    Vec3 before = Ui("OrderCard/Card").GetTransform().Position();
+    Frames(10);
+    Vec3 after = Ui("OrderCard/Card").GetTransform().Position();
+    EXPECT_GT(after.x, before.x);
+    EXPECT_GT(after.y, before.y);
+
+    Frames(30);  // the sheet has popped in
+    Tap("FlourChoice/Sheet/Card_2");
+    EXPECT_FALSE(Shown("FlourChoice"));
+    EXPECT_FALSE(Ui("FlourChoice/Sheet/Card_2").GetComponent<Button>()->interactable);
+}
+
+TEST_F(MainScreensTest, SettingsOpenAndTheSoundSwitchPersistsAcrossRuns) {
+    Open();
+    Tap("StartWindow/SettingsButton");
+    ASSERT_TRUE(Shown("StartWindow/SettingsPanel"));
+    Frames(20);
+    Tap("StartWindow/SettingsPanel/Panel/SoundSwitch");
+    EXPECT_FALSE(GameManager::Instance()->playerData.soundON);
+    EXPECT_TRUE(Shown("StartWindow/SettingsPanel/Panel/SoundSwitch/Off"));
+    Tap("StartWindow/SettingsPanel/Panel/CloseButton");
+    EXPECT_FALSE(Shown("StartWindow/SettingsPanel"));
+
+    // The next run reads the switch back.
+    Prefs::Close();
+    Prefs::Open((dir / "prefs.json").string());
+    Open();
+    EXPECT_FALSE(GameManager::Instance()->playerData.soundON);
+    EXPECT_TRUE(Ui("StartWindow/SettingsPanel/Panel/SoundSwitch/Off").ActiveSelf());
+    EXPECT_FALSE(Ui("StartWindow/SettingsPanel/Panel/SoundSwitch/On").ActiveSelf());
+}
+
+TEST_F(MainScreensTest, TheStartWindowFitsAndReadsOnEveryPhoneSize) {
+    const std::vector<std::string> buttons = {
+        "StartWindow/SettingsButton", "StartWindow/InfoButton",      "StartWindow/KnifeShopButton",
+        "StartWindow/BowlShopButton", "StartWindow/MainShopButton", "StartWindow/StartButton",
+        "MoneyCanvas",                "OrderCard/Card"};
+    const struct {
+        int width, height;
+    } screens[] = {{1080, 1920}, {720, 1280}, {1440, 3120}};
+    for (const auto& sc : screens) {
+        SCOPED_TRACE(std::to_string(sc.width) + "x" + std::to_string(sc.height));
+        Open(sc.width, sc.height);
+        const float scale = sc.width / 1080.0f;
+        std::vector<UiRect> rects;
+        for (const std::string& path : buttons) {
+            SCOPED_TRACE(path);
+            UiRect r = Rect(path);
+            EXPECT_GE(r.XMin(), 0.0f);
+            EXPECT_GE(r.YMin(), 0.0f);
+            EXPECT_LE(r.XMax(), sc.width);
+            EXPECT_LE(r.YMax(), sc.height);
+            // Touch targets of at least 140 reference pixels.
+            EXPECT_GE(r.width, 140 * scale - 0.5f);
+            EXPECT_GE(r.height, 110 * scale - 0.5f);
+            for (const UiRect& other : rects) {
+                bool apart = r.XMax() <= other.XMin() || other.XMax() <= r.XMin() || r.YMax() <= other.YMin() ||
+                             other.YMax() <= r.YMin();
+                EXPECT_TRUE(apart);
+            }
+            rects.push_back(r);
+        }
+    }
+    // No text under 36 reference pixels on these screens.
+    for (const char* screen : {"StartWindow", "MoneyCanvas", "OrderCard", "FlourChoice", "FillingChoice"}) {
+        for (Text* t : Ui(screen).GetComponentsInChildren<Text>(true)) {
+            SCOPED_TRACE(t->GetSceneObject().name);
+            EXPECT_GE(t->fontSize, 36.0f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace knead
