@@ -146,25 +146,28 @@ std::string Apply(std::string_view flag, const std::string& value, Options& out)
 
 }  // namespace
 
-std::string CommandLineHelp() {
+std::string CommandLineHelp(const std::vector<GameFlag>& gameFlags) {
     std::string text =
         "Usage: knead [options]\n"
         "Knead: bake a loaf to each customer's order.\n\n"
         "Options (a value may also follow '=', as in --frames=100):\n";
-    for (const FlagInfo& flag : kFlags) {
-        std::string left = std::string("  ") + flag.name;
-        if (flag.value) left += std::string(" ") + flag.value;
+    auto line = [&text](const std::string& name, const char* value, const std::string& help) {
+        std::string left = "  " + name;
+        if (value && *value) left += std::string(" ") + value;
         if (left.size() < 28)
             left.resize(28, ' ');
         else
             left += "  ";
-        text += left + flag.help + "\n";
-    }
+        text += left + help + "\n";
+    };
+    for (const FlagInfo& flag : kFlags) line(flag.name, flag.value, flag.help);
+    for (const GameFlag& flag : gameFlags) line(flag.name, flag.value.c_str(), flag.help);
     text += "\nExit status: 0 when the run ends normally, 2 for a bad command line.\n";
     return text;
 }
 
-int ParseCommandLine(int argc, char** argv, Options& out, std::string& message) {
+int ParseCommandLine(int argc, char** argv, Options& out, std::string& message,
+                     const std::vector<GameFlag>& gameFlags) {
     out = Options{};
     message.clear();
     auto fail = [&](std::string text) {
@@ -180,6 +183,25 @@ int ParseCommandLine(int argc, char** argv, Options& out, std::string& message) 
             inlineValue = std::string(arg.substr(eq + 1));
         }
         const FlagInfo* flag = FindFlag(name);
+        const GameFlag* gameFlag = nullptr;
+        for (const GameFlag& g : gameFlags)
+            if (!flag && name == g.name) gameFlag = &g;
+        if (gameFlag) {
+            // The game's own flags: read like ours, their values checked by the game.
+            std::string value;
+            if (gameFlag->value.empty()) {
+                if (inlineValue) return fail(std::string(name) + " takes no value");
+            } else if (inlineValue) {
+                value = *inlineValue;
+            } else {
+                if (i + 1 >= argc || !argv[i + 1] || std::string_view(argv[i + 1]).rfind("--", 0) == 0)
+                    return fail(std::string(name) + " needs a value (" + gameFlag->value + ")");
+                value = argv[++i];
+            }
+            if (!gameFlag->value.empty() && value.empty()) return fail(std::string(name) + " needs a non-empty value");
+            out.gameOptions[gameFlag->name] = value;
+            continue;
+        }
         if (!flag) {
             if (arg.rfind("-", 0) == 0) return fail("unknown option \"" + std::string(name) + "\"");
             return fail("unexpected argument \"" + std::string(arg) + "\"");
@@ -187,7 +209,7 @@ int ParseCommandLine(int argc, char** argv, Options& out, std::string& message) 
         if (!flag->value) {
             if (inlineValue) return fail(std::string(name) + " takes no value");
             if (name == "--help") {
-                message = CommandLineHelp();
+                message = CommandLineHelp(gameFlags);
                 return kCommandLineExit;
             }
             if (name == "--version") {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace knead {
 
@@ -21,6 +23,17 @@ struct Options {
     std::string recordFile;            // --record FILE: pointer events to write
     std::string screenshotFile;        // --screenshot FILE[@FRAME]; empty = none
     std::int64_t screenshotFrame = 0;  // the frame (from 1) to capture; 0 = the last one
+    // Flags the game added (GameFlag), by name ("--bot" -> "perfect"; "" for one without a
+    // value). The game checks their values itself.
+    std::map<std::string, std::string> gameOptions;
+};
+
+// A flag that the game (not the runtime) understands, such as the bot's. The parser accepts it
+// like its own and passes the value through in Options::gameOptions.
+struct GameFlag {
+    std::string name;   // "--bot"
+    std::string value;  // "STRATEGY"; empty for a flag without a value
+    std::string help;
 };
 
 enum : int {
@@ -31,9 +44,10 @@ enum : int {
 
 // Parses argv (argv[0] is the program) into `out`. Prints nothing; returns one of the values
 // above, with the text to print in `message` (one line for an error).
-int ParseCommandLine(int argc, char** argv, Options& out, std::string& message);
+int ParseCommandLine(int argc, char** argv, Options& out, std::string& message,
+                     const std::vector<GameFlag>& gameFlags = {});
 
 // The text --help prints: every flag, one line each.
-std::string CommandLineHelp();
+std::string CommandLineHelp(const std::vector<GameFlag>& gameFlags = {});
 
 }  // namespace knead

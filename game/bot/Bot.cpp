@@ -20,13 +20,17 @@ namespace knead {
 
 namespace {
 
-// A catalogue entry by its data asset's file name ("data/flours/rye.json" reads "rye").
+// A catalogue entry by its data asset's file name without the kind ("data/recipes/flour_rye.json"
+// reads "rye").
 template <class Entry>
 std::string EntryName(const std::shared_ptr<Entry>& entry) {
     if (!entry || !entry->mainData) return {};
     const std::string& path = entry->mainData->assetPath;
     if (path.empty()) return "?";
-    return std::filesystem::path(path).stem().string();
+    std::string name = std::filesystem::path(path).stem().string();
+    for (const char* kind : {"flour_", "filling_"})
+        if (name.rfind(kind, 0) == 0 && name.size() > std::string(kind).size()) return name.substr(std::string(kind).size());
+    return name;
 }
 
 const char* ShapeName(BreadShape shape) {
@@ -107,6 +111,7 @@ void Bot::EndLevel(int64_t frame) {
 void Bot::AfterFrame(World& world, int64_t frame) {
     if (finished_) return;
     double now = Time::TimeSinceStart();
+    lastNow_ = now;
 
     // A new LevelManager is a new level: every level is a fresh load of the gameplay scene.
     LevelManager* level = LevelManager::Instance();
@@ -179,18 +184,18 @@ void Bot::Monkey(World& world) {
     input_.Pause(rng_.Range(0.05f, 0.6f));
 }
 
-void Bot::Finish(int64_t frames) {
+void Bot::Finish(int64_t frames, const std::string& end) {
     if (finished_) return;
     finished_ = true;
     if (levelStarted_) EndLevel(frames);
-    if (endReason_.empty()) endReason_ = QuitRequested() ? "quit" : "time";
+    if (endReason_.empty()) endReason_ = end;
     Json summary = Json::object();
     summary["summary"] = true;
     summary["strategy"] = BotStrategyName(config_.strategy);
     summary["levels"] = levelsFinished_;
     summary["stage"] = lastStage_;
     summary["frames"] = frames;
-    summary["seconds"] = Time::TimeSinceStart();
+    summary["seconds"] = lastNow_;
     summary["end"] = endReason_;
     Print(summary.dump());
 }

@@ -41,7 +41,8 @@ public:
     // 0, or kStuckExitCode.
     int ExitCode() const { return stuck_ ? kStuckExitCode : 0; }
     // Prints the level still under way (if it started) and the summary; call once at the end.
-    void Finish(int64_t frames);
+    // `end` says why the run ended when the bot did not end it ("seconds", "frames", "quit").
+    void Finish(int64_t frames, const std::string& end);
 
     // Where printed lines go (stdout by default; tests collect them).
     void SetOutput(std::function<void(const std::string&)> out) { out_ = std::move(out); }
@@ -72,6 +73,7 @@ private:
     std::string stage_;
     std::string lastStage_ = botstage::kLoading;
     double stageStart_ = 0;
+    double lastNow_ = 0;  // game time at the last frame seen, for the summary
     float settle_ = 0.5f;
     double lastProgress_ = 0;
     bool done_ = false;

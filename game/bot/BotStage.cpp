@@ -6,8 +6,8 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "game/level/LevelManager.h"
+#include "game/ui/UI_FlourChoice.h"
 #include "game/ui/UI_MainManager.h"
-#include "game/ui/UI_StartWindow.h"
 
 namespace knead {
 
@@ -45,9 +45,9 @@ const char* CurrentBotStage(World& world) {
     if (level->isRiseFlourReady) return botstage::kWater;
     if (level->playerResultOrder.flour) return botstage::kFlour;
     UI_MainManager* ui = UI_MainManager::Instance();
-    if (ui && Shown(ui->startWindow)) return botstage::kStart;
-    // Start was pressed and the flour choice is up (or a shop window covers the start).
-    return botstage::kFlourChoice;
+    if (ui && Shown(ui->flourChoiceWindow)) return botstage::kFlourChoice;
+    // The start window, or a shop or the info window opened from it.
+    return botstage::kStart;
 }
 
 }  // namespace knead
