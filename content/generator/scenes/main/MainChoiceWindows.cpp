@@ -17,10 +17,10 @@ namespace {
 using namespace shop_ui;
 
 const Color kCream = Color::Hex(0xFFF4E6);
-constexpr float kSheetHeight = 760;
+constexpr float kSheetHeight = 620;
 // The sheet's lower edge sits below the screen, so only its top corners show rounded.
 constexpr float kSheetDrop = 70;
-constexpr float kCardWidth = 300, kCardHeight = 430, kCardGap = 34;
+constexpr float kCardWidth = 300, kCardHeight = 420, kCardGap = 34;
 
 struct Window {
     const char* name;        // object name, e.g. "FlourChoice"
@@ -33,7 +33,7 @@ struct Window {
 // object is parented to the ordered card's picture when the window is filled.
 int HelperHand(SceneWriter& s, int sheet) {
     int hand = UiObject(s, "FirstLevelHand", sheet, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}), false);
-    int picture = UiObject(s, "Picture", hand, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {24, -40}, {180, 180}, {0.43f, 0.94f}));
+    int picture = UiObject(s, "Picture", hand, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {70, -30}, {170, 170}, {0.43f, 0.94f}));
     Picture(s, picture, "textures/ui/hand.png");
     s.AddComponent(picture, "UI_Pulse", Json{{"period", 0.9f}, {"amplitude", 0.09f}});
     return hand;
@@ -67,7 +67,7 @@ int BuildWindow(MainScene& main, const Window& w) {
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i + 1);
         float x = (i - 1) * (kCardWidth + kCardGap);
-        int card = UiObject(s, "Card_" + n, sheet, Rect({0.5f, 1}, {0.5f, 1}, {x, -150}, {kCardWidth, kCardHeight}, {0.5f, 1}));
+        int card = UiObject(s, "Card_" + n, sheet, Rect({0.5f, 1}, {0.5f, 1}, {x, -146}, {kCardWidth, kCardHeight}, {0.5f, 1}));
         Panel(s, card, kCream);
         int button = s.AddComponent(card, "Button");
         int icon = UiObject(s, "Icon", card, Rect({0.5f, 1}, {0.5f, 1}, {0, -34}, {236, 236}, {0.5f, 1}));

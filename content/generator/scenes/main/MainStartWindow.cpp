@@ -80,7 +80,7 @@ int SettingsPanel(MainScene& main, int window, Json& fields) {
     int dim = UiObject(s, "SettingsPanel", window, Stretch());
     s.AddComponent(dim, "Canvas", Json{{"overrideSorting", true}, {"sortOrder", 20}});
     s.AddComponent(dim, "Image", Json{{"color", ToJson(kDim)}});
-    int panel = UiObject(s, "Panel", dim, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {840, 700}));
+    int panel = UiObject(s, "Panel", dim, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {840, 650}));
     Panel(s, panel);
     s.AddComponent(panel, "UI_PopIn");
     Label(s, "Title", panel, Rect({0, 1}, {1, 1}, {0, -92}, {0, 100}), "Settings", 76);
