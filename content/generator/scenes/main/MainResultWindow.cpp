@@ -1,12 +1,229 @@
-// The result window: stars, reward, result cells.
-#include "scenes/main/MainScene.h"
+// The interface of stages 4-6 and the result: the modeling, baking and slicing controls' surfaces
+// (the baking one with its timing bar: raw, green and burnt zones and the sweeping indicator),
+// and the result window over a dimmed backdrop with its stars, reward, three result cells and
+// the claim and no-thanks buttons.
+#include <string>
 
+#include "lib/JsonUtil.h"
+#include "lib/Palette.h"
 #include "lib/SceneWriter.h"
+#include "scenes/main/MainScene.h"
+#include "steps/StageAnimations.h"
 
 namespace knead::content {
 
+namespace {
+
+Json Rect(Json anchorMin, Json anchorMax, Json pivot, Json position, Json size) {
+    return Json{{"anchorMin", std::move(anchorMin)},
+                {"anchorMax", std::move(anchorMax)},
+                {"pivot", std::move(pivot)},
+                {"anchoredPosition", std::move(position)},
+                {"sizeDelta", std::move(size)}};
+}
+Json Centered(float x, float y, float w, float h) {
+    return Rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {Tidy(x), Tidy(y)}, {Tidy(w), Tidy(h)});
+}
+Json Fill() { return Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}); }
+
+int Ui(SceneWriter& s, const std::string& name, int parent, Json rect, bool active = true) {
+    int o = s.AddObject(name, parent, {}, {}, Vec3::One(), 0, active);
+    s.AddComponent(o, "RectTransform", std::move(rect));
+    return o;
+}
+int Picture(SceneWriter& s, int o, const char* sprite, Color color, bool sliced = false, int border = 0) {
+    Json f{{"color", ToJson(color)}, {"raycastTarget", false}};
+    if (sprite) f["sprite"] = sprite;
+    if (sliced) {
+        f["type"] = 1;
+        f["border"] = Json::array({border, border, border, border});
+    }
+    return s.AddComponent(o, "Image", std::move(f));
+}
+int Label(SceneWriter& s, int parent, const std::string& text, int size, Color color, Json rect) {
+    int o = Ui(s, "Label", parent, std::move(rect));
+    return s.AddComponent(o, "Text",
+                          Json{{"text", text}, {"fontSize", size}, {"alignment", 4}, {"bold", true},
+                               {"wordWrap", false}, {"color", ToJson(color)}, {"raycastTarget", false}});
+}
+
+struct Surface {
+    int object = 0, hint = 0, helper = 0, bar = 0;
+};
+
+// A rounded progress bar in the stage's colour; returns the ProgressBar component.
+int AddBar(SceneWriter& s, int parent, Json rect, Color colour) {
+    int bar = Ui(s, "Progress", parent, std::move(rect));
+    Picture(s, bar, "textures/ui/progress_back.png", Color::White(), true, 32);
+    int fill = Ui(s, "Fill", bar, Rect({0, 0}, {0, 1}, {0, 0.5}, {0, 0}, {0, 0}));
+    Picture(s, fill, "textures/ui/progress_fill.png", colour, true, 32);
+    return s.AddComponent(bar, "ProgressBar", Json{{"fillRect", fill}});
+}
+
+// A full-screen touch surface with a pulsing hint low on the screen, a first-level helper with
+// a line of advice, and (when `withBar`) the stage's progress bar near the top.
+Surface AddSurface(MainScene& main, const char* name, const std::string& hint, const std::string& advice,
+                   const char* gesture, Color colour, bool withBar) {
+    SceneWriter& s = main.scene;
+    Surface out;
+    out.object = Ui(s, name, main.canvas, Fill(), false);
+    s.AddComponent(out.object, "Image", Json{{"color", Json::array({1, 1, 1, 0})}});
+    if (withBar) out.bar = AddBar(s, out.object, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -430}, {760, 76}), colour);
+    out.hint = Ui(s, "Hint", out.object, Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 230}, {820, 300}));
+    s.AddComponent(out.hint, "Animator", Json{{"controller", stageanim::kHintPulseController}});
+    int pill = Ui(s, "Panel", out.hint, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, 0}, {820, 130}));
+    Picture(s, pill, "textures/ui/panel.png", Color::White(), true, 64);
+    Label(s, pill, hint, 54, palette::kText, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 4}, {-40, 0}));
+    int hand = Ui(s, "Hand", out.hint, Rect({0.5, 0}, {0.5, 0}, {0.3, 0}, {0, 0}, {170, 170}));
+    Picture(s, hand, "textures/ui/hand.png", Color::White());
+    out.helper = Ui(s, "FirstLevelHelper", out.object, Fill());
+    int move = Ui(s, "Gesture", out.helper, Centered(60, -230, 240, 240));
+    s.AddComponent(move, "Animator", Json{{"controller", gesture}});
+    int bigHand = Ui(s, "Hand", move, Centered(0, 0, 220, 220));
+    Picture(s, bigHand, "textures/ui/hand.png", Color::White());
+    int line = Ui(s, "Advice", out.helper, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -540}, {860, 110}));
+    Picture(s, line, "textures/ui/panel.png", Color::White(), true, 64);
+    Label(s, line, advice, 44, palette::kText, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 4}, {-40, 0}));
+    return out;
+}
+
+void AddStageControls(MainScene& main) {
+    SceneWriter& s = main.scene;
+    Json& registry = s.Fields(main.Id("UI_MainManager"));
+
+    Surface modeling = AddSurface(main, "ModelingJoystick", "Drag over the dough to shape it",
+                                  "Push the dough toward the outline", stageanim::kHandCircleController,
+                                  Color::Hex(0xD9A066), true);
+    registry["modelingJoystick"] = s.AddComponent(
+        modeling.object, "UI_ModelingJoystick",
+        Json{{"ui_help", modeling.hint}, {"ui_firstLevelHelper", modeling.helper},
+             {"ui_modelingProgress", modeling.bar}, {"raycastTarget", 1 << 11}, {"maxRaycastDistance", 200}});
+
+    Surface baking = AddSurface(main, "BakingJoystick", "Hold, and let go in the green", "Let go while the marker is in the green",
+                                stageanim::kHandPressController, Color::Hex(0xE07B39), true);
+    // The timing bar: raw dough pale on the left, the green zone, burnt dark on the right, and a
+    // marker that sweeps along it while the finger is down.
+    int timing = Ui(s, "TimingBar", baking.object, Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 640}, {860, 120}));
+    Picture(s, timing, "textures/ui/panel.png", Color::White(), true, 64);
+    auto zone = [&](const char* name, float from, float to, Color c) {
+        int z = Ui(s, name, timing, Rect({Tidy(0.04f + 0.92f * from), 0.3}, {Tidy(0.04f + 0.92f * to), 0.7}, {0.5, 0.5}, {0, 0}, {0, 0}));
+        Picture(s, z, nullptr, c);
+    };
+    zone("RawZone", 0.0f, 0.7f, Color::Hex(0xF3E5C6));
+    zone("GreenZone", 0.7f, 0.8f, palette::kGreen);
+    zone("BurntZone", 0.8f, 1.0f, palette::kBurnt);
+    int track = Ui(s, "Indicator", timing, Rect({0.04, 0}, {0.96, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
+    int marker = Ui(s, "Marker", track, Rect({0, 0}, {0, 1}, {0.5, 0.5}, {0, 0}, {22, 40}));
+    Picture(s, marker, "textures/ui/progress_fill.png", palette::kText, true, 10);
+    int slider = s.AddComponent(track, "ProgressBar", Json{{"handleRect", marker}});
+    Json bakingFields{{"controlSlider", slider},
+                      {"minGreenZone", 0.7},
+                      {"maxGreenZone", 0.8},
+                      {"rawBread", "textures/ui/shape_round.png"},
+                      {"normalBread", "textures/ui/shape_round.png"},
+                      {"burnBread", "textures/ui/shape_round.png"},
+                      {"ui_help", baking.hint},
+                      {"ui_firstLevelHelper", baking.helper},
+                      {"ui_bakingProgress", baking.bar}};
+    if (int fire = main.Id("StoveFire")) bakingFields["stoveFire"] = fire;
+    if (int steam = main.Id("SteamPS")) bakingFields["steamPS"] = Json::array({steam});
+    if (int flames = main.Id("StoveFirePS")) bakingFields["stoveFirePS"] = Json::array({flames});
+    registry["bakingJoystick"] = s.AddComponent(baking.object, "UI_BakingJoystick", bakingFields);
+
+    Surface slicing = AddSurface(main, "SlicingJoystick", "Hold to slice", "Keep holding: the knife saws while you press",
+                                 stageanim::kHandPressController, Color::Hex(0xC98A4B), false);
+    Json slicingFields{{"ui_help", slicing.hint}, {"ui_firstLevelHelper", slicing.helper}};
+    if (int knife = main.Id("KnifeInUse")) slicingFields["knifeGO"] = knife;
+    if (int saw = main.Id("KnifeSawAnimator")) slicingFields["knifeAnimator"] = saw;
+    if (int crumbs = main.Id("SlicingCrumbsPS")) slicingFields["crumbsPS"] = crumbs;
+    registry["slicingJoystick"] = s.AddComponent(slicing.object, "UI_SlicingJoystick", slicingFields);
+}
+
+// One result cell: the ordered item's picture on a white tile, a tick or a cross at its corner.
+int AddCell(SceneWriter& s, int parent, const char* name, float x, const std::string& caption) {
+    int cell = Ui(s, name, parent, Centered(x, -110, 220, 260));
+    int tile = Ui(s, "Tile", cell, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, 0}, {200, 200}));
+    Picture(s, tile, "textures/ui/panel.png", Color::Hex(0xFBF4EC), true, 64);
+    int icon = Ui(s, "Icon", tile, Centered(0, 0, 160, 160));
+    int image = Picture(s, icon, "textures/ui/shape_round.png", Color::White());
+    int right = Ui(s, "Right", tile, Rect({1, 1}, {1, 1}, {0.5, 0.5}, {-18, -18}, {86, 86}));
+    Picture(s, right, "textures/ui/check.png", Color::White());
+    int wrong = Ui(s, "Wrong", tile, Rect({1, 1}, {1, 1}, {0.5, 0.5}, {-18, -18}, {86, 86}));
+    Picture(s, wrong, "textures/ui/cross.png", Color::White());
+    Label(s, cell, caption, 38, palette::kTextLight, Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 0}, {220, 50}));
+    return s.AddComponent(cell, "UI_ResultCell",
+                          Json{{"iconItem", image}, {"checkMark_Right", right}, {"checkMark_Wrong", wrong}});
+}
+
+int AddButton(SceneWriter& s, int parent, const char* name, Json rect, Color tint, const std::string& text, Color textColour) {
+    int o = Ui(s, name, parent, std::move(rect));
+    s.AddComponent(o, "Image",
+                   Json{{"sprite", "textures/ui/button.png"}, {"type", 1}, {"border", Json::array({56, 56, 56, 56})},
+                        {"color", ToJson(tint)}});
+    int button = s.AddComponent(o, "Button");
+    Label(s, o, text, 64, textColour, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 6}, {-30, 0}));
+    return button;
+}
+
+void AddResultWindow(MainScene& main) {
+    SceneWriter& s = main.scene;
+    // The dimming layer, behind the window; its opacity is faded in by the window.
+    int back = Ui(s, "ResultBackdrop", main.canvas, Fill(), false);
+    int dim = s.AddComponent(back, "Image", Json{{"color", ToJson(Color(0.23f, 0.16f, 0.12f, 0.0f))}});
+
+    int window = Ui(s, "FinalWindow", main.canvas, Fill(), false);
+    int panel = Ui(s, "Panel", window, Centered(0, 40, 920, 1240));
+    Picture(s, panel, "textures/ui/panel.png", Color::White(), true, 64);
+    Label(s, panel, "Order served!", 76, palette::kText, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -60}, {820, 100}));
+
+    int starsRow = Ui(s, "Stars", panel, Centered(0, 370, 720, 220));
+    int stars[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const float x = (i - 1) * 220.0f;
+        const float y = i == 1 ? 30.0f : 0.0f;  // the middle star stands a little higher
+        int slot = Ui(s, "StarSlot_" + std::to_string(i + 1), starsRow, Centered(x, y, 190, 190));
+        Picture(s, slot, "textures/ui/star_empty.png", Color::White());
+        stars[i] = Ui(s, "Star_" + std::to_string(i + 1), slot, Fill());
+        Picture(s, stars[i], "textures/ui/star.png", Color::White());
+    }
+
+    int rewardRow = Ui(s, "Reward", panel, Centered(0, 170, 520, 130));
+    int coin = Ui(s, "Coin", rewardRow, Rect({0, 0.5}, {0, 0.5}, {0, 0.5}, {60, 0}, {110, 110}));
+    Picture(s, coin, "textures/ui/coin.png", Color::White());
+    int reward = Label(s, rewardRow, "0", 96, palette::kGold, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {60, 0}, {-120, 0}));
+
+    int flour = AddCell(s, panel, "FlourCell", -260, "Flour");
+    int filling = AddCell(s, panel, "FillingCell", 0, "Filling");
+    int baked = AddCell(s, panel, "BakingCell", 260, "Baking");
+
+    int claim = AddButton(s, panel, "ClaimButton", Centered(0, -370, 640, 170), palette::kGreen,
+                          "Claim \xC3\x97" "5", Color::White());
+    int noThanks = AddButton(s, panel, "NoThanksButton", Centered(0, -530, 460, 130), Color::White(),
+                             "No thanks", palette::kTextLight);
+
+    int component = s.AddComponent(window, "UI_FinalWindow",
+                                   Json{{"flourCell", flour},
+                                        {"fillingCell", filling},
+                                        {"bakingCell", baked},
+                                        {"rewardTMP", reward},
+                                        {"claimButton", claim},
+                                        {"noThanksButton", noThanks},
+                                        {"star_1", stars[0]},
+                                        {"star_2", stars[1]},
+                                        {"star_3", stars[2]},
+                                        {"backCanvas", back},
+                                        {"background", dim},
+                                        {"maxAlpha", 0.8}});
+    main.ids["UI_FinalWindow"] = component;
+    s.Fields(main.Id("UI_MainManager"))["finalWindow"] = component;
+}
+
+}  // namespace
+
 void BuildResultWindow(MainScene& main) {
-    (void)main;  // filled in with the result window
+    if (!main.canvas || !main.Id("UI_MainManager")) return;
+    AddStageControls(main);
+    AddResultWindow(main);
 }
 
 }  // namespace knead::content

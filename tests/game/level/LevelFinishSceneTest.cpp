@@ -1,0 +1,83 @@
+// Stages 4 to 6 and the result in the generated "MAIN": the perfect bot kneads, bakes, slices and
+// claims; the level is booked with three stars and 500 coins and the next level loads. Mixing is
+// ended by hand here when it has not ended by itself, so that this test looks at the later
+// stages only.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+#include "engine/base/Json.h"
+#include "engine/base/Random.h"
+#include "engine/io/PrefStore.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Screen.h"
+#include "game/bot/Bot.h"
+#include "game/bot/BotStage.h"
+#include "game/core/GameManager.h"
+#include "game/level/LevelManager.h"
+
+namespace knead {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class LevelFinishSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("knead-finish-scene-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Prefs::Open((dir / "prefs.json").string());
+        previous = AssetStore::ContentRoot();
+        AssetStore::Clear();
+        AssetStore::SetContentRoot(KNEAD_TEST_CONTENT_DIR);
+        Screen::SetSize(1080, 1920);
+        Random::Seed(1);
+    }
+    void TearDown() override {
+        AssetStore::Clear();
+        AssetStore::SetContentRoot(previous);
+        Prefs::Close();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+    std::string previous;
+};
+
+TEST_F(LevelFinishSceneTest, APerfectLevelFromTheModelingBoardToTheNextLevel) {
+    World world;
+    ASSERT_TRUE(world.LoadSceneNow("Loader"));
+    std::vector<std::string> lines;
+    Bot bot(Bot::Config{BotStrategy::Perfect, 1, 3});
+    bot.SetOutput([&lines](const std::string& line) { lines.push_back(line); });
+    int64_t frame = 0;
+    double mixingSince = -1;
+    while (!bot.Done() && frame < 60 * 240) {
+        world.RunFrame(kFrame);
+        bot.AfterFrame(world, ++frame);
+        LevelManager* level = LevelManager::Instance();
+        if (level && std::string(CurrentBotStage(world)) == botstage::kMixing) {
+            if (mixingSince < 0) mixingSince = frame * kFrame;
+            if (frame * kFrame - mixingSince > 12.0) level->OnMixingReady();
+        }
+    }
+    bot.Finish(frame, "frames");
+    ASSERT_TRUE(bot.Done()) << (lines.empty() ? "" : lines.front());
+    ASSERT_FALSE(bot.Stuck()) << (lines.empty() ? "" : lines.front());
+    ASSERT_GE(lines.size(), 1u);
+    Json report = Json::parse(lines.front());
+    EXPECT_EQ(report["complete"], true);
+    EXPECT_EQ(report["bake"], "right");
+    EXPECT_EQ(report["stars"], 3);
+    EXPECT_EQ(report["reward"], 100);
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(GameManager::Instance()->playerData.money, 500);
+    EXPECT_EQ(GameManager::Instance()->playerData.lastCompletedLevel, 1);
+}
+
+}  // namespace
+}  // namespace knead
