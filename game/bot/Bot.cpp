@@ -9,6 +9,7 @@
 #include "engine/base/Json.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
+#include "game/bot/BotShopper.h"
 #include "game/bot/BotView.h"
 #include "game/core/GameManager.h"
 #include "game/core/ScenesLoader.h"
@@ -149,7 +150,10 @@ void Bot::AfterFrame(World& world, int64_t frame) {
         if (!input_.Busy()) Monkey(world);
     } else if (!input_.Busy()) {
         if (BotStep step = FindBotStep(stage_)) {
-            BotContext ctx{world, input_, rng_, config_.strategy, report_, now, now - stageStart_, settle_};
+            // The shopper plays its levels perfectly and shops on the start window.
+            BotStrategy play = config_.strategy;
+            if (play == BotStrategy::Shopper && stage_ != botstage::kStart) play = BotStrategy::Perfect;
+            BotContext ctx{world, input_, rng_, play, report_, now, now - stageStart_, settle_};
             step(ctx);
             if (ctx.progressed) lastProgress_ = now;
         }
@@ -197,6 +201,10 @@ void Bot::Finish(int64_t frames, const std::string& end) {
     summary["frames"] = frames;
     summary["seconds"] = lastNow_;
     summary["end"] = endReason_;
+    if (config_.strategy == BotStrategy::Shopper) {
+        summary["purchases"] = Json::parse(ShopperPurchases());
+        summary["spent"] = ShopperSpent();
+    }
     Print(summary.dump());
 }
 

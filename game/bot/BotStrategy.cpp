@@ -13,6 +13,7 @@ constexpr Named kStrategies[] = {
     {BotStrategy::Wrong, "wrong"},
     {BotStrategy::Random, "random"},
     {BotStrategy::Monkey, "monkey"},
+    {BotStrategy::Shopper, "shopper"},
 };
 }  // namespace
 

@@ -10,12 +10,13 @@ enum class BotStrategy {
     Wrong,    // other entries, baked raw, "no thanks"
     Random,   // seeded choices and timings
     Monkey,   // seeded random touches anywhere; succeeds when nothing crashes or hangs
+    Shopper,  // perfect levels, spending the coins in all three shops on the start window
 };
 
 // False for an unknown name.
 bool ParseBotStrategy(const std::string& name, BotStrategy& out);
 const char* BotStrategyName(BotStrategy strategy);
-// "perfect, wrong, random, monkey", for messages.
+// "perfect, wrong, random, monkey, shopper", for messages.
 std::string BotStrategyNames();
 
 }  // namespace knead
