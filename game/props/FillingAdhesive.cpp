@@ -14,6 +14,17 @@ namespace knead {
 
 KNEAD_REGISTER_COMPONENT(FillingAdhesive);
 
+namespace {
+
+// A bone shrunk to nothing is given a little size before a piece goes under it, so the piece's
+// kept world pose stays finite (under a zero scale it would divide by zero).
+void GiveSize(Transform& bone) {
+    Vec3 s = bone.LocalScale();
+    if (s.x * s.y * s.z == 0.0f) bone.SetLocalScale(s + Vec3::One() * 0.01f);
+}
+
+}  // namespace
+
 void FillingAdhesive::Reflect(Fields& f) {
     f("glue", glue)("moveToCenter", moveToCenter);
 }
@@ -29,6 +40,7 @@ void FillingAdhesive::ForceAdhesive(RigidBody* new_parent) {
     StopAllRoutines();
     parentRigidbody = new_parent;
     glue = true;
+    GiveSize(new_parent->GetTransform());
     GetTransform().SetParent(&new_parent->GetTransform(), true);
     StartRoutine(ScaleControl_Coroutine(&new_parent->GetSceneObject()));
 }
@@ -47,13 +59,18 @@ Routine FillingAdhesive::ScaleControl_Coroutine(SceneObject* new_parent) {
     Ref<FillingAdhesive> self(this);
     Ref<SceneObject> parent(new_parent);
     if (!parent) co_return;
-    if (RigidBody* body = GetComponent<RigidBody>()) World::Current().Destroy(body);
-    if (Collider* collider = GetComponent<Collider>()) World::Current().Destroy(collider);
+    // Switched off first: destruction waits for the end of the frame, and no physics step in
+    // between may push the piece off its bone.
+    if (RigidBody* body = GetComponent<RigidBody>()) {
+        body->SetEnabled(false);
+        World::Current().Destroy(body);
+    }
+    if (Collider* collider = GetComponent<Collider>()) {
+        collider->SetEnabled(false);
+        World::Current().Destroy(collider);
+    }
     Transform& bone = parent->GetTransform();
-    // A bone shrunk to nothing is given a little size before the piece goes under it, so the
-    // piece's kept world pose stays finite.
-    Vec3 s = bone.LocalScale();
-    if (s.x * s.y * s.z == 0.0f) bone.SetLocalScale(s + Vec3::One() * 0.01f);
+    GiveSize(bone);
     GetTransform().SetParent(&bone, true);
     for (;;) {
         if (!self || !parent) co_return;
