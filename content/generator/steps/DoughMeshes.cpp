@@ -242,6 +242,14 @@ void WaterMass(ContentContext& ctx) {
         b.SkinRigid(best, v, v + count);
         v += count;
     }
+    // "Wave": the surface stirred by pouring and mixing, rippling rings that rise toward the
+    // middle; the water's animator drives it through "Blend_DynamicWater".
+    b.AddBlendShape("Wave", [&](Vec3 q, uint32_t i) {
+        if (i >= waterEnd || q.y < level - 0.004f) return q;
+        float r = std::sqrt(q.x * q.x + q.z * q.z) / rimR;
+        float lift = 0.012f * (1.0f - r) + 0.004f * std::sin(r * 18.0f + std::atan2(q.z, q.x) * 3.0f);
+        return Vec3{q.x, q.y + lift, q.z};
+    });
     MeshExtras extras;
     extras.boneRadii.assign(bones.size(), 0.045f);
     extras.points["surface"] = {0, level, 0};
