@@ -57,10 +57,19 @@ class ScenesContent : public ContentTest {
             skinned->ComputeWorldVertices(points);
         } else if (auto* mr = o.GetComponent<MeshRenderer>()) {
             for (Vec3 p : mr->mesh->positions) points.push_back(o.GetTransform().TransformPoint(p));
+        } else if (auto* box = o.GetComponentInChildren<SkinnedMesh>()) {
+            // A flour-box slot of MAIN draws the box the flour button put into it.
+            box->ComputeWorldVertices(points);
         }
         float low = 1e9f;
         for (Vec3 p : points) low = std::min(low, p.y);
         return low;
+    }
+    // The flour boxes on the counter: in MAIN the three slots the flour buttons fill with the
+    // offered flours' boxes, in the showroom the kitchen's own boxes.
+    std::vector<std::string> Boxes() {
+        if (world_.Find("FlourBoxes")) return {"Box_1", "Box_2", "Box_3"};
+        return {"FlourBox_wheat", "FlourBox_rye", "FlourBox_corn"};
     }
     Vec2 OnScreen(const std::string& name) {
         Vec3 p =
@@ -86,7 +95,7 @@ class ScenesContent : public ContentTest {
         EXPECT_NEAR(bowl.x, 0.5f, 0.05f);
         EXPECT_GT(bowl.y, 0.2f);
         EXPECT_LT(bowl.y, 0.5f);
-        for (const char* box : {"FlourBox_wheat", "FlourBox_rye", "FlourBox_corn"}) {
+        for (const std::string& box : Boxes()) {
             Vec2 p = OnScreen(box);
             EXPECT_GT(p.x, 0.0f) << box;
             EXPECT_LT(p.x, 0.5f) << box;
@@ -99,9 +108,9 @@ class ScenesContent : public ContentTest {
         EXPECT_GT(jug.y, bowl.y + 0.1f);
 
         // Nothing floats and nothing sinks into the counter.
-        for (const char* prop : {"Bowl", "FlourBox_wheat", "FlourBox_rye", "FlourBox_corn", "Jug",
-                                 "Board", "BeaterLeft", "BeaterRight"})
-            EXPECT_NEAR(LowestPoint(prop), kCounterTop, 0.01f) << prop;
+        std::vector<std::string> resting = Boxes();
+        for (const char* prop : {"Bowl", "Jug", "Board", "BeaterLeft", "BeaterRight"}) resting.push_back(prop);
+        for (const std::string& prop : resting) EXPECT_NEAR(LowestPoint(prop), kCounterTop, 0.01f) << prop;
         EXPECT_NEAR(LowestPoint("Knife"), kCounterTop + 0.05f, 0.01f) << "on the board";
         EXPECT_NEAR(LowestPoint("Stove"), 0.0f, 0.01f);
         EXPECT_NEAR(LowestPoint("Counter"), 0.0f, 0.01f);
