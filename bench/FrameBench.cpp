@@ -1,6 +1,7 @@
 // Frame time of a showroom-like kitchen at 1080 × 1920 on SDL's offscreen driver: simulation,
 // render submission and GPU wait (glFinish) per frame, median and 99th percentile over 600
-// frames, and the process's peak memory.
+// frames, against the renderer's old settings in the same run, and the process's peak memory;
+// and the frame pacer with frames over budget.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -16,6 +17,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "engine/app/AppInfo.h"
 #include "engine/app/AppRunner.h"
 #include "engine/backends/gl/Screenshot.h"
 #include "engine/backends/sdl/SdlFrontEnd.h"
@@ -25,6 +27,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/SkinnedMesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -199,60 +202,115 @@ double Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-void BM_ShowroomFrame(benchmark::State& state) {
+// The quality settings the renderer drew with before they existed: full scale, 4x
+// multisampling, a 2048-texel shadow map redrawn every frame, both faces of every triangle.
+QualitySettings ReferenceQuality() {
+    QualitySettings q;
+    q.renderScale = 1.0f;
+    q.msaaSamples = 4;
+    q.shadowMapSize = 2048;
+    q.shadowRefreshOnChange = false;
+    return q;
+}
+
+void UseQuality(SdlFrontEnd& frontEnd, const QualitySettings& q, bool cullBackFaces) {
+    frontEnd.Renderer().SetQuality(q);
+    frontEnd.Renderer().Scene().SetBackFaceCulling(cullBackFaces);
+}
+
+// The scene the benchmarks draw: the content's showroom, else a kitchen built in code.
+struct Showroom {
+    World world;
+    Kitchen kitchen;
+    bool fromContent = false;
+    int frame = 0;
+
+    Showroom() {
+        std::error_code ec;
+        fromContent = std::filesystem::exists(AssetStore::FullPath("scenes/showroom.scene.json"), ec) &&
+                      world.LoadSceneNow("showroom");
+        if (!fromContent) kitchen = BuildKitchen(world);
+    }
+    // One frame of simulation; the code-built kitchen moves as the showroom would: the dough's
+    // bones breathe, the flour boxes' lids swing, the progress bar fills.
+    void Simulate(SdlFrontEnd& frontEnd) {
+        frontEnd.PumpEvents(world);
+        float time = static_cast<float>(frame++) / 60.0f;
+        for (Prop& p : kitchen.animated) {
+            for (size_t b = 0; b < p.bones.size(); ++b) {
+                float s = 1.0f + 0.08f * std::sin(time * 3.0f + static_cast<float>(b));
+                p.bones[b]->SetLocalScale({s, 1.0f / s, s});
+            }
+            if (p.skinned && p.skinned->BlendShapeCount() > 0)
+                p.skinned->SetBlendShapeWeight(0, 50.0f + 50.0f * std::sin(time * 2.0f));
+        }
+        if (kitchen.progress) kitchen.progress->SetFillAmount(std::fmod(time * 0.2f, 1.0f));
+        world.RunFrame(1.0f / 60.0f);
+    }
+    const char* Label() const { return fromContent ? "showroom scene" : "code-built kitchen"; }
+};
+
+bool OpenOffscreen(SdlFrontEnd& frontEnd, benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     AssetStore::SetContentRoot(DefaultContentDir());
     Options options;
     options.screenWidth = 1080;
     options.screenHeight = 1920;
-    SdlFrontEnd frontEnd;
     std::string message;
     if (!frontEnd.Open(options, message)) {
         state.SkipWithError(("no GL on the offscreen driver: " + message).c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+// 600 frames at 1080 x 1920 with the desktop's default quality, and in the same run, in
+// alternating blocks of 50 frames, the same frames drawn as the renderer did before the
+// quality settings and culling (ReferenceQuality). Argument: shadows on (1) or off (0).
+void BM_ShowroomFrame(benchmark::State& state) {
+    SdlFrontEnd frontEnd;
+    if (!OpenOffscreen(frontEnd, state)) return;
     frontEnd.SetFramePacing(false);
     frontEnd.Renderer().Scene().SetShadowsEnabled(state.range(0) != 0);
-    const int kFrames = 600;
-    std::vector<double> sim, submit, gpu, total;
-    bool showroom = false;
+    const QualitySettings quality = QualityFor(DefaultQuality(DeviceKind::Desktop));
+    const int kFrames = 600, kBlock = 50;
+    std::vector<double> sim, submit, gpu, total, reference;
+    double firstFrame = 0, worstAfterFirst = 0;
+    std::string label;
     for (auto _ : state) {
-        World world;
-        Kitchen kitchen;
-        std::error_code ec;
-        showroom = std::filesystem::exists(AssetStore::FullPath("scenes/showroom.scene.json"), ec) &&
-                   world.LoadSceneNow("showroom");
-        if (!showroom) kitchen = BuildKitchen(world);
-        sim.clear(), submit.clear(), gpu.clear(), total.clear();
+        Showroom room;
+        label = room.Label();
+        sim.clear(), submit.clear(), gpu.clear(), total.clear(), reference.clear();
         using Clock = std::chrono::steady_clock;
         auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-        for (int f = 0; f < kFrames; ++f) {
-            auto t0 = Clock::now();
-            frontEnd.PumpEvents(world);
-            // The code-built kitchen moves as the showroom would: the dough's bones breathe,
-            // the flour boxes' lids swing, the progress bar fills.
-            float time = static_cast<float>(f) / 60.0f;
-            for (Prop& p : kitchen.animated) {
-                for (size_t b = 0; b < p.bones.size(); ++b) {
-                    float s = 1.0f + 0.08f * std::sin(time * 3.0f + static_cast<float>(b));
-                    p.bones[b]->SetLocalScale({s, 1.0f / s, s});
-                }
-                if (p.skinned && p.skinned->BlendShapeCount() > 0)
-                    p.skinned->SetBlendShapeWeight(0, 50.0f + 50.0f * std::sin(time * 2.0f));
+        // The first frame uploads every texture and builds every shader variant of the scene;
+        // the worst frame after it, before the first switch of settings, is the stall figure.
+        worstAfterFirst = 0;
+        for (int f = 0; f < 2 * kFrames; ++f) {
+            const bool isReference = (f / kBlock) % 2 == 1;
+            if (f % kBlock == 0) {
+                if (isReference) UseQuality(frontEnd, ReferenceQuality(), false);
+                else UseQuality(frontEnd, quality, true);
             }
-            if (kitchen.progress) kitchen.progress->SetFillAmount(std::fmod(time * 0.2f, 1.0f));
-            world.RunFrame(1.0f / 60.0f);
+            auto t0 = Clock::now();
+            room.Simulate(frontEnd);
             auto t1 = Clock::now();
-            frontEnd.Draw(world);
+            frontEnd.Draw(room.world);
             auto t2 = Clock::now();
             frontEnd.FinishGpu();
             auto t3 = Clock::now();
-            if (f == kFrames / 5)
+            if (!isReference && sim.size() == static_cast<size_t>(kFrames / 5))
                 if (const char* shot = std::getenv("KNEAD_BENCH_SHOT")) {
                     std::string error;
                     Screenshot::Capture(shot, frontEnd.Width(), frontEnd.Height(), error);
                 }
             frontEnd.Swap();
+            if (isReference) {
+                reference.push_back(ms(t3 - t0));
+                continue;
+            }
+            if (f == 0) firstFrame = ms(t3 - t0);
+            else if (f < kBlock) worstAfterFirst = std::max(worstAfterFirst, ms(t3 - t0));
             sim.push_back(ms(t1 - t0));
             submit.push_back(ms(t2 - t1));
             gpu.push_back(ms(t3 - t2));
@@ -269,12 +327,60 @@ void BM_ShowroomFrame(benchmark::State& state) {
     state.counters["gpu_p99_ms"] = Percentile(gpu, 0.99);
     state.counters["frame_med_ms"] = Percentile(total, 0.5);
     state.counters["frame_p99_ms"] = Percentile(total, 0.99);
+    state.counters["first_frame_ms"] = firstFrame;
+    state.counters["worst_after_first_ms"] = worstAfterFirst;
+    state.counters["reference_med_ms"] = Percentile(reference, 0.5);
+    state.counters["ratio_vs_reference"] = Percentile(total, 0.5) / std::max(1e-9, Percentile(reference, 0.5));
     state.counters["draw_calls"] = frontEnd.Renderer().DrawCallsLastFrame();
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    state.SetLabel(std::string(showroom ? "showroom scene" : "code-built kitchen") + ", " + frontEnd.GlDescription());
+    state.SetLabel(label + ", quality " + QualityName(DefaultQuality(DeviceKind::Desktop)) + ", " +
+                   frontEnd.GlDescription());
     frontEnd.Close();
 }
-// Argument: shadows on (1) or off (0). One iteration is the 600 frames.
+// One iteration is the 600 frames of each setting.
 BENCHMARK(BM_ShowroomFrame)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The frame pacer when every frame is over budget: the target rate is set so that a frame's
+// period is 0.8 of the frames' own median time, and 120 paced frames (Present: draw, swap,
+// wait) are timed against 120 unpaced ones in alternating blocks of 20. A pacer that waits
+// only for early frames costs nothing here (ratio 1); one that waits a period after a late
+// frame doubles it.
+void BM_FramePacerOverBudget(benchmark::State& state) {
+    SdlFrontEnd frontEnd;
+    if (!OpenOffscreen(frontEnd, state)) return;
+    const int savedRate = TargetFrameRate();
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double paced = 0, unpaced = 0, period = 0;
+    for (auto _ : state) {
+        Showroom room;
+        frontEnd.SetFramePacing(false);
+        std::vector<double> own;
+        for (int f = 0; f < 30; ++f) {
+            room.Simulate(frontEnd);
+            auto t0 = Clock::now();
+            frontEnd.Present(room.world, f + 1);
+            own.push_back(ms(Clock::now() - t0));
+        }
+        own.erase(own.begin(), own.begin() + 10);  // uploads and shader builds
+        period = 0.8 * Percentile(own, 0.5);
+        SetTargetFrameRate(static_cast<int>(std::ceil(1000.0 / period)));
+        for (int f = 0; f < 240; ++f) {
+            const bool pacing = (f / 20) % 2 == 0;
+            frontEnd.SetFramePacing(pacing);
+            room.Simulate(frontEnd);
+            auto t0 = Clock::now();
+            frontEnd.Present(room.world, f + 31);
+            (pacing ? paced : unpaced) += ms(Clock::now() - t0);
+        }
+    }
+    SetTargetFrameRate(savedRate);
+    state.counters["period_ms"] = 1000.0 / std::ceil(1000.0 / period);
+    state.counters["paced_120_ms"] = paced;
+    state.counters["unpaced_120_ms"] = unpaced;
+    state.counters["ratio_vs_unpaced"] = unpaced > 0 ? paced / unpaced : 0.0;
+    frontEnd.Close();
+}
+BENCHMARK(BM_FramePacerOverBudget)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

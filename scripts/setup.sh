@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git python3
   libsdl2-dev libepoxy-dev libgl-dev libgles-dev libegl-dev libgl1-mesa-dri
   libbullet-dev libopenal-dev libopenal1
   nlohmann-json3-dev libtinygltf-dev libstb-dev libcurl4-openssl-dev
@@ -20,13 +20,27 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Node and npm run the glTF validator test; the image may bring its own node.
+if ! command -v npm >/dev/null 2>&1; then missing+=(nodejs npm); fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The Khronos glTF validator (npm package gltf-validator), into the build folder, where the
+# content test that checks every generated .glb looks for it.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KNEAD_BUILD_DIR:-$here/build}"
+validator="$build/tools/gltf-validator"
+GLTF_VALIDATOR_VERSION=2.0.0-dev.3.10
+if [ ! -f "$validator/node_modules/gltf-validator/package.json" ] ||
+   ! grep -q "\"version\": \"$GLTF_VALIDATOR_VERSION\"" "$validator/node_modules/gltf-validator/package.json"; then
+  echo "Installing gltf-validator $GLTF_VALIDATOR_VERSION into $validator"
+  mkdir -p "$validator"
+  npm install --prefix "$validator" --no-audit --no-fund --silent --no-save "gltf-validator@$GLTF_VALIDATOR_VERSION" >/dev/null
+fi

@@ -93,6 +93,7 @@ constexpr FlagInfo kFlags[] = {
     {"--replay", "FILE", "play back the timed pointer events in FILE"},
     {"--record", "FILE", "write the timed pointer events of this run to FILE"},
     {"--screenshot", "FILE[@FRAME]", "save a PNG of frame FRAME (from 1; default: the last)"},
+    {"--quality", "LEVEL", "rendering quality: low, medium or high (default: the device's)"},
     {"--version", nullptr, "print the version and exit"},
     {"--help", nullptr, "print this help and exit"},
 };
@@ -128,6 +129,9 @@ std::string Apply(std::string_view flag, const std::string& value, Options& out)
         if (!ParseScreenshot(value, out.screenshotFile, out.screenshotFrame, problem)) {
             return problem;
         }
+    } else if (flag == "--quality") {
+        if (value != "low" && value != "medium" && value != "high") return bad("low, medium or high");
+        out.quality = value;
     } else if (value.empty()) {
         return std::string(flag) + " needs a non-empty value";
     } else if (flag == "--data-dir") {

@@ -23,6 +23,7 @@ struct Options {
     std::string recordFile;            // --record FILE: pointer events to write
     std::string screenshotFile;        // --screenshot FILE[@FRAME]; empty = none
     std::int64_t screenshotFrame = 0;  // the frame (from 1) to capture; 0 = the last one
+    std::string quality;               // --quality low|medium|high; empty = settings.json or the device's
     // Flags the game added (GameFlag), by name ("--bot" -> "perfect"; "" for one without a
     // value). The game checks their values itself.
     std::map<std::string, std::string> gameOptions;

@@ -32,6 +32,8 @@ constexpr SettingInfo kSettings[] = {
     {"game_analytics_server", "KNEAD_GAME_ANALYTICS_SERVER", KNEAD_BUILD_GAME_ANALYTICS_SERVER},
     {"terms_url", "KNEAD_TERMS_URL", KNEAD_BUILD_TERMS_URL},
     {"privacy_url", "KNEAD_PRIVACY_URL", KNEAD_BUILD_PRIVACY_URL},
+    // "low", "medium" or "high"; empty leaves the device's default (engine/app/Quality.h).
+    {"quality", "KNEAD_QUALITY", ""},
 };
 
 std::mutex g_mutex;

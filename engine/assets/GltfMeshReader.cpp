@@ -1,4 +1,7 @@
 // glTF 2.0 binary meshes through tinygltf (the library is linked, not compiled in here).
+// glTF's space is right-handed and ours left-handed (x right, y up, z forward): everything is
+// mirrored in z on the way in, so a file's counter-clockwise front faces stay counter-clockwise
+// on screen.
 #include "engine/assets/GltfMeshReader.h"
 
 #include <tiny_gltf.h>
@@ -196,14 +199,16 @@ std::vector<std::string> TargetNames(const tinygltf::Mesh& mesh) {
     return names;
 }
 
-// Area-weighted vertex normals, for files that carry none.
+// Area-weighted vertex normals, for files that carry none. Front faces are counter-clockwise
+// on screen, which in our left-handed space is clockwise by the right-hand rule: (c - a) x
+// (b - a) points out.
 void ComputeNormals(Mesh& mesh) {
     mesh.normals.assign(mesh.positions.size(), Vec3{});
     for (const auto& sub : mesh.subMeshes)
         for (size_t t = 0; t + 2 < sub.size(); t += 3) {
             uint32_t a = sub[t], b = sub[t + 1], c = sub[t + 2];
             Vec3 n =
-                Cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+                Cross(mesh.positions[c] - mesh.positions[a], mesh.positions[b] - mesh.positions[a]);
             mesh.normals[a] += n;
             mesh.normals[b] += n;
             mesh.normals[c] += n;
@@ -293,7 +298,7 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
             for (uint32_t i = 0; i < count; ++i)
                 mesh->positions[base + i] = {static_cast<float>(buf[i * 3]),
                                              static_cast<float>(buf[i * 3 + 1]),
-                                             static_cast<float>(buf[i * 3 + 2])};
+                                             -static_cast<float>(buf[i * 3 + 2])};
             auto readSame = [&](int index, int comps, const std::string& what, bool norm = false) {
                 if (!r.Read(index, comps, buf, where + " " + what, norm)) return false;
                 if (r.Count(index) != count)
@@ -306,16 +311,17 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
                 for (uint32_t v = 0; v < count; ++v)
                     mesh->normals[base + v] =
                         Vec3(static_cast<float>(buf[v * 3]), static_cast<float>(buf[v * 3 + 1]),
-                             static_cast<float>(buf[v * 3 + 2]))
+                             -static_cast<float>(buf[v * 3 + 2]))
                             .Normalized();
             }
             if (int i = attr("TANGENT"); i >= 0) {
                 if (!readSame(i, 4, "TANGENT")) return fail("");
                 hasTangents = true;
+                // The mirror turns the bitangent's handedness (w) around too.
                 for (uint32_t v = 0; v < count; ++v)
                     mesh->tangents[base + v] = {
                         static_cast<float>(buf[v * 4]), static_cast<float>(buf[v * 4 + 1]),
-                        static_cast<float>(buf[v * 4 + 2]), static_cast<float>(buf[v * 4 + 3])};
+                        -static_cast<float>(buf[v * 4 + 2]), -static_cast<float>(buf[v * 4 + 3])};
             }
             if (int i = attr("TEXCOORD_0"); i >= 0) {
                 if (!readSame(i, 2, "TEXCOORD_0")) return fail("");
@@ -359,7 +365,7 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
                     for (uint32_t v = 0; v < count; ++v)
                         s.deltaPositions[base + v] = {static_cast<float>(buf[v * 3]),
                                                       static_cast<float>(buf[v * 3 + 1]),
-                                                      static_cast<float>(buf[v * 3 + 2])};
+                                                      -static_cast<float>(buf[v * 3 + 2])};
                 }
                 if (auto it = target.find("NORMAL"); it != target.end()) {
                     if (!readSame(it->second, 3, tw + " NORMAL")) return fail("");
@@ -367,7 +373,7 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
                     for (uint32_t v = 0; v < count; ++v)
                         s.deltaNormals[base + v] = {static_cast<float>(buf[v * 3]),
                                                     static_cast<float>(buf[v * 3 + 1]),
-                                                    static_cast<float>(buf[v * 3 + 2])};
+                                                    -static_cast<float>(buf[v * 3 + 2])};
                 }
             }
             shared[key] = {base, count};
@@ -413,11 +419,15 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
                 return fail("");
             if (r.Count(skin->inverseBindMatrices) < jointCount)
                 return fail("skin has fewer inverse bind matrices than joints");
-            // glTF matrices are column-major, as ours.
+            // glTF matrices are column-major, as ours. Mirrored: M * B * M with M = diag(1, 1,
+            // -1, 1), which negates the entries with exactly one of row and column 2.
             for (size_t j = 0; j < jointCount; ++j)
-                for (int k = 0; k < 16; ++k)
+                for (int k = 0; k < 16; ++k) {
+                    const int row = k % 4, col = k / 4;
+                    const float sign = (row == 2) != (col == 2) ? -1.0f : 1.0f;
                     mesh->bindPoses[j].m[k] =
-                        static_cast<float>(buf[j * 16 + static_cast<size_t>(k)]);
+                        sign * static_cast<float>(buf[j * 16 + static_cast<size_t>(k)]);
+                }
         }
     } else {
         mesh->boneWeights.clear();

@@ -2,6 +2,7 @@
 // GL backend.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,12 @@ namespace knead {
 enum class TextureFormat { RGBA32, RGB24 };
 enum class TextureWrap { Repeat, Clamp };
 enum class TextureFilter { Point, Bilinear };
+
+// A rectangle of pixels, x and y from the bottom left.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool Empty() const { return width <= 0 || height <= 0; }
+};
 
 class Texture : public Asset {
   public:
@@ -47,6 +54,40 @@ class Texture : public Asset {
     // Marks the pixels for upload; the backend uploads when uploadVersion differs from the
     // version it last uploaded.
     void Apply();
+    // Like Apply, for changes that lie inside `changed` (clipped to the picture): a backend
+    // that took the pixels at the last MarkUploaded() uploads only the union of such
+    // rectangles, so a brush costs its own size, not the picture's.
+    void ApplyRect(PixelRect changed) {
+        const bool continuing = uploadVersion == rectVersion_;
+        ++applyCount_;
+        ++uploadVersion;
+        if (!continuing) return;  // a whole Apply() came between: everything goes up
+        int x0 = std::max(0, changed.x), y0 = std::max(0, changed.y);
+        int x1 = std::min(width_, changed.x + changed.width), y1 = std::min(height_, changed.y + changed.height);
+        if (x0 < x1 && y0 < y1) {
+            if (rect_.Empty()) {
+                rect_ = {x0, y0, x1 - x0, y1 - y0};
+            } else {
+                int ux0 = std::min(rect_.x, x0), uy0 = std::min(rect_.y, y0);
+                int ux1 = std::max(rect_.x + rect_.width, x1), uy1 = std::max(rect_.y + rect_.height, y1);
+                rect_ = {ux0, uy0, ux1 - ux0, uy1 - uy0};
+            }
+        }
+        rectVersion_ = uploadVersion;
+    }
+    // The pixels changed since the backend's upload of version `since`: true with the
+    // rectangle (possibly empty) when only ApplyRect changes came after the last
+    // MarkUploaded() at that version; false when the whole picture must go up.
+    bool ChangedSince(uint64_t since, PixelRect& changed) const {
+        if (since != rectFrom_ || uploadVersion != rectVersion_) return false;
+        changed = rect_;
+        return true;
+    }
+    // The backend has the pixels of the current version.
+    void MarkUploaded() {
+        rectFrom_ = rectVersion_ = uploadVersion;
+        rect_ = PixelRect{};
+    }
     int ApplyCount() const { return applyCount_; }
     uint64_t uploadVersion = 1;  // a new texture needs its first upload
 
@@ -68,6 +109,10 @@ class Texture : public Asset {
     TextureFormat format_ = TextureFormat::RGBA32;
     bool mipMaps_ = false;
     int applyCount_ = 0;
+    // Changes by ApplyRect since the upload of version rectFrom_, good while uploadVersion is
+    // still rectVersion_.
+    PixelRect rect_;
+    uint64_t rectFrom_ = 0, rectVersion_ = 0;
     mutable bool unreadableReported_ = false;
     std::vector<uint8_t> pixels_;
 };

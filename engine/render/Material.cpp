@@ -43,6 +43,7 @@ bool Material::IsKeywordEnabled(const std::string& k) const {
 std::shared_ptr<Material> Material::Clone(const std::string& newName) const {
     auto m = std::make_shared<Material>(newName, shader);
     m->transparent = transparent;
+    m->doubleSided = doubleSided;
     m->colors_ = colors_;
     m->floats_ = floats_;
     m->textures_ = textures_;
@@ -84,6 +85,9 @@ std::shared_ptr<Material> MaterialFromJson(const Json& doc, const std::string& s
         } else if (key == "transparent") {
             if (!v.is_boolean()) return fail("\"transparent\" is not true or false");
             m->transparent = v.get<bool>();
+        } else if (key == "doubleSided") {
+            if (!v.is_boolean()) return fail("\"doubleSided\" is not true or false");
+            m->doubleSided = v.get<bool>();
         } else if (key == "colors") {
             if (!v.is_object()) return fail("\"colors\" is not an object");
             for (auto c = v.begin(); c != v.end(); ++c) {

@@ -23,6 +23,9 @@ class Material : public Asset {
     std::string name;
     std::string shader = "Standard";  // Standard | Dough | Unlit | UI | Particle
     bool transparent = false;
+    // Drawn from both sides: thin sheets and glass whose inside shows. Every other material's
+    // back faces are culled.
+    bool doubleSided = false;
 
     // A colour the material does not have reads as opaque white (the shaders' neutral tint), a
     // float as 0, a texture as null.

@@ -159,7 +159,8 @@ void TextureMorphing::InsertPixels(Vec2 UV, float radius, Color CL, float power)
     const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(ch);
     // Pixels outside the circle lerp by 0 and keep their colour: only the chords are visited.
     StampRows(Txture->Data(), ch, stride, s, X, Y, radius, power, target);
-    Txture->Apply();
+    // Only the brush square changed: the backend uploads just that.
+    Txture->ApplyRect({s.i0, s.j0, s.i1 - s.i0 + 1, s.j1 - s.j0 + 1});
 }
 
 void TextureMorphing::Morph(Vec2 T, Vec2 Dir, float power, float radius, float falloff) {
@@ -175,7 +176,8 @@ void TextureMorphing::Morph(Vec2 T, Vec2 Dir, float power, float radius, float f
     const int ch = Channels(*Txture);
     const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(ch);
     SmearRows(Txture->Data(), ch, stride, s, T, radius, power, dx, dy, w, h);
-    Txture->Apply();
+    // The pixels written are the brush square's, moved along the stroke.
+    Txture->ApplyRect({s.i0 + dx, s.j0 + dy, s.i1 - s.i0 + 1, s.j1 - s.j0 + 1});
     SettingMyMaterial();
 }
 

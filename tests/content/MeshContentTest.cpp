@@ -27,18 +27,22 @@ class MeshContent : public ContentTest {
     }
 };
 
+// The side a triangle is drawn from: front faces are counter-clockwise on screen, which in the
+// runtime's left-handed space makes (c - a) x (b - a) point out of the front.
+Vec3 FrontNormal(Vec3 a, Vec3 b, Vec3 c) { return Cross(c - a, b - a); }
+
 Vec3 FaceNormal(const Mesh& m, uint32_t a, uint32_t b, uint32_t c) {
-    return Cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+    return FrontNormal(m.positions[a], m.positions[b], m.positions[c]);
 }
 
-// Twice the signed volume enclosed, measured from the origin: positive when the triangles
-// wind counter-clockwise about outward normals.
+// The signed volume enclosed, measured from the origin: positive when the front faces are
+// outside.
 double SignedVolume(const Mesh& m) {
     double v = 0;
     for (const auto& sub : m.subMeshes) {
         for (size_t t = 0; t + 2 < sub.size(); t += 3) {
             Vec3 a = m.positions[sub[t]], b = m.positions[sub[t + 1]], c = m.positions[sub[t + 2]];
-            v += Dot(a, Cross(b, c));
+            v += Dot(a, Cross(c, b));
         }
     }
     return v / 6.0;
@@ -280,7 +284,7 @@ TEST_F(MeshContent, WhatGoesInTheBowlFitsEveryBowl) {
                         }
                         // A vertical ray cannot hit a wall-on face; skip those and use the
                         // barycentric coordinates of the rest in the x-z plane.
-                        Vec3 n = Cross(b - a, c - a);
+                        Vec3 n = FrontNormal(a, b, c);
                         if (std::fabs(n.y) < 1e-3f * n.Length()) continue;
                         float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
                         float u = ((b.z - c.z) * (p.x - c.x) + (c.x - b.x) * (p.z - c.z)) / d;

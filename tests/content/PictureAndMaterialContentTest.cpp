@@ -70,6 +70,8 @@ TEST_F(PictureContent, EveryMaterialLoadsWithItsTextures) {
             EXPECT_TRUE(m->HasProperty("_Blend"));
             EXPECT_TRUE(m->HasColor("Color_2"));
         }
+        // Back faces are culled: glass whose far wall shows through draws both sides.
+        if (m->name == "JugGlass" || m->name == "Bowl_Glass") EXPECT_TRUE(m->doubleSided);
         EXPECT_EQ(log.Count(LogLevel::Error), 0);
     }
 }

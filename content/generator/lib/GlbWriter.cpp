@@ -1,14 +1,28 @@
-// Turns a MeshBuilder into a glTF 2.0 binary.
+// Turns a MeshBuilder into a glTF 2.0 binary. The game's space is left-handed (x right, y up,
+// z forward) and glTF's is right-handed, so everything is mirrored in z on the way out (the
+// runtime's reader mirrors it back): the file is true glTF, counter-clockwise front faces
+// included, and the runtime gets triangles that are counter-clockwise on screen, which is
+// what it culls by.
 #include "lib/GlbWriter.h"
 
 #include <tiny_gltf.h>
 
 #include <cstring>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace knead::content {
 
 namespace {
+
+Vec3 Mirror(Vec3 v) { return {v.x, v.y, -v.z}; }
+
+std::vector<Vec3> Mirrored(const std::vector<Vec3>& v) {
+    std::vector<Vec3> out(v.size());
+    for (size_t i = 0; i < v.size(); ++i) out[i] = Mirror(v[i]);
+    return out;
+}
 
 class ModelBuffer {
   public:
@@ -81,12 +95,13 @@ std::vector<uint8_t> GlbWriter::Encode(const MeshBuilder& mesh, const ColorLooku
     ModelBuffer buffer(model);
     size_t n = mesh.VertexCount();
 
-    int posAcc = buffer.AddVec3(mesh.Positions(), TINYGLTF_TARGET_ARRAY_BUFFER, true);
-    int nrmAcc = buffer.AddVec3(mesh.Normals(), TINYGLTF_TARGET_ARRAY_BUFFER, false);
+    int posAcc = buffer.AddVec3(Mirrored(mesh.Positions()), TINYGLTF_TARGET_ARRAY_BUFFER, true);
+    int nrmAcc = buffer.AddVec3(Mirrored(mesh.Normals()), TINYGLTF_TARGET_ARRAY_BUFFER, false);
     int tanAcc = -1;
     if (mesh.Tangents().size() == n) {
         std::vector<float> t;
-        for (const Vec4& v : mesh.Tangents()) t.insert(t.end(), {v.x, v.y, v.z, v.w});
+        // A mirror turns the bitangent's handedness around as well.
+        for (const Vec4& v : mesh.Tangents()) t.insert(t.end(), {v.x, v.y, -v.z, -v.w});
         tanAcc = buffer.AddAccessor(t.data(), t.size() * 4, n, TINYGLTF_COMPONENT_TYPE_FLOAT,
                                     TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
     }
@@ -119,16 +134,20 @@ std::vector<uint8_t> GlbWriter::Encode(const MeshBuilder& mesh, const ColorLooku
 
     std::vector<std::pair<int, int>> targets;  // position, normal accessors per blend shape
     for (const MeshBlendShape& s : mesh.BlendShapes()) {
-        targets.emplace_back(buffer.AddVec3(s.deltaPositions, 0, true),
-                             buffer.AddVec3(s.deltaNormals, 0, false));
+        targets.emplace_back(buffer.AddVec3(Mirrored(s.deltaPositions), 0, true),
+                             buffer.AddVec3(Mirrored(s.deltaNormals), 0, false));
     }
 
     tinygltf::Mesh gm;
     gm.name = mesh.Name();
     for (size_t slot = 0; slot < mesh.SubMeshes().size(); ++slot) {
-        const auto& indices = mesh.SubMeshes()[slot];
-        if (indices.empty())
+        const auto& given = mesh.SubMeshes()[slot];
+        if (given.empty())
             return fail("material slot '" + mesh.MaterialNames()[slot] + "' has no triangles");
+        // The builder's triangles go counter-clockwise about the outward normal by the
+        // right-hand rule in the game's space; mirrored, the same order would be clockwise.
+        std::vector<uint32_t> indices(given);
+        for (size_t k = 0; k + 2 < indices.size(); k += 3) std::swap(indices[k + 1], indices[k + 2]);
         tinygltf::Material mat;
         mat.name = mesh.MaterialNames()[slot];
         Color c;
@@ -183,6 +202,7 @@ std::vector<uint8_t> GlbWriter::Encode(const MeshBuilder& mesh, const ColorLooku
         skin.name = mesh.Name();
         const auto& bones = mesh.Bones();
         std::vector<float> ibm;
+        std::vector<int> roots;
         for (size_t i = 0; i < bones.size(); ++i) {
             const MeshBone& bone = bones[i];
             if (bone.parent >= static_cast<int>(i))
@@ -192,7 +212,7 @@ std::vector<uint8_t> GlbWriter::Encode(const MeshBuilder& mesh, const ColorLooku
             Vec3 local = bone.bindPosition;
             if (bone.parent >= 0)
                 local = local - bones[static_cast<size_t>(bone.parent)].bindPosition;
-            node.translation = {local.x, local.y, local.z};
+            node.translation = {local.x, local.y, -local.z};
             model.nodes.push_back(node);
             int nodeIndex = static_cast<int>(model.nodes.size() - 1);
             skin.joints.push_back(nodeIndex);
@@ -200,12 +220,23 @@ std::vector<uint8_t> GlbWriter::Encode(const MeshBuilder& mesh, const ColorLooku
                 model.nodes[static_cast<size_t>(skin.joints[static_cast<size_t>(bone.parent)])]
                     .children.push_back(nodeIndex);
             } else {
-                scene.nodes.push_back(nodeIndex);
+                roots.push_back(nodeIndex);
             }
             // Bones carry no bind rotation or scale: the inverse bind is a translation.
-            Mat4 inv = Mat4::Translation(-bone.bindPosition);
+            Mat4 inv = Mat4::Translation(-Mirror(bone.bindPosition));
             ibm.insert(ibm.end(), inv.m, inv.m + 16);
         }
+        if (roots.size() > 1) {
+            // A skin's joints need one common root. Several top bones hang from an extra node
+            // at the origin that is no joint, so bone numbers and the skinning stay as built.
+            tinygltf::Node root;
+            root.name = mesh.Name() + "_skeleton";
+            root.children = roots;
+            model.nodes.push_back(root);
+            roots.assign(1, static_cast<int>(model.nodes.size() - 1));
+            skin.skeleton = roots[0];
+        }
+        scene.nodes.insert(scene.nodes.end(), roots.begin(), roots.end());
         skin.inverseBindMatrices =
             buffer.AddAccessor(ibm.data(), ibm.size() * 4, bones.size(),
                                TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4, 0);

@@ -42,6 +42,10 @@ MaterialAsset& MaterialAsset::SetTransparent(bool t) {
     transparent = t;
     return *this;
 }
+MaterialAsset& MaterialAsset::SetDoubleSided(bool d) {
+    doubleSided = d;
+    return *this;
+}
 
 Color MaterialAsset::MainColor() const {
     for (const auto& kv : colors) {
@@ -65,6 +69,8 @@ Json MaterialAsset::ToJson() const {
     j["textures"] = t;
     j["keywords"] = keywords;
     j["transparent"] = transparent;
+    // Only where set, so one-sided materials' files read as before.
+    if (doubleSided) j["doubleSided"] = true;
     return j;
 }
 

@@ -21,6 +21,7 @@ struct MaterialAsset {
     std::vector<std::pair<std::string, std::string>> textures;
     std::vector<std::string> keywords;
     bool transparent = false;
+    bool doubleSided = false;  // drawn from both sides (thin sheets, glass seen through)
 
     MaterialAsset() = default;
     MaterialAsset(std::string name_, std::string shader_ = "Standard")
@@ -31,6 +32,7 @@ struct MaterialAsset {
     MaterialAsset& SetTexture(const std::string& key, const std::string& path);
     MaterialAsset& AddKeyword(const std::string& k);
     MaterialAsset& SetTransparent(bool t = true);
+    MaterialAsset& SetDoubleSided(bool d = true);
 
     // "_Color", or white when the material has none.
     Color MainColor() const;

@@ -45,7 +45,10 @@ class MeshBuilder {
     const Mat4& Transform() const { return transform_; }
 
     uint32_t AddVertex(Vec3 position, Vec3 normal, Vec2 uv);
-    // Counter-clockwise about the outward normal (right-hand rule), as glTF has it.
+    // Counter-clockwise about the outward normal by the right-hand rule on these coordinates.
+    // The GLB writer mirrors the game's left-handed space into glTF's right-handed one, so the
+    // files wind counter-clockwise as glTF has it and the runtime, which culls back faces,
+    // draws them counter-clockwise on screen.
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
     void AddQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 

@@ -61,7 +61,8 @@ void WriteMaterials(ContentContext& ctx) {
     write(Standard("Bowl_Ceramic", kCeramic, 0.6f));
     write(Standard("Bowl_Copper", Color::Hex(0xD08A5A), 0.7f, 0.85f));
     write(Standard("Bowl_CopperInside", Color::Hex(0xE8E6E2), 0.75f, 0.8f));
-    write(Glass("Bowl_Glass", Color::Hex(0xDDEFF5), 0.35f));
+    // Seen through, the far wall's inside shows: both faces.
+    write(Glass("Bowl_Glass", Color::Hex(0xDDEFF5), 0.35f).SetDoubleSided());
     write(Standard("Bowl_Enamel_Mint", Color::Hex(0x8ED1BE), 0.65f));
     write(Standard("Bowl_Enamel_Coral", Color::Hex(0xF2907F), 0.65f));
     write(Standard("Bowl_Enamel_Sky", Color::Hex(0x86B8E8), 0.65f));
@@ -92,7 +93,7 @@ void WriteMaterials(ContentContext& ctx) {
     write(Standard("KnifeRivet", Color::Hex(0xD9DDE1), 0.8f, 0.9f));
 
     // Props.
-    write(Glass("JugGlass", Color::Hex(0xE6F4F8), 0.3f));
+    write(Glass("JugGlass", Color::Hex(0xE6F4F8), 0.3f).SetDoubleSided());
     write(Glass("Water", kWater, 0.55f, 0.95f)
               .SetTexture("_BumpMap", "textures/water_normal_0.png")
               .AddKeyword("_NORMALMAP"));

@@ -99,6 +99,7 @@ void GlMeshCache::UploadVertices(GlMeshBuffers& b, bool dynamic, bool resize) {
     (void)resize;
     glBufferData(GL_ARRAY_BUFFER, bytes, scratch_.data(), dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     ++uploads_;
+    b.contentVersion = static_cast<uint64_t>(uploads_);
 }
 
 void GlMeshCache::UploadIndices(GlMeshBuffers& b, const Mesh& mesh) {

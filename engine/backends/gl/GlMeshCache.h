@@ -27,6 +27,9 @@ struct GlMeshBuffers {
     int vertexCount = 0;
     // Bounds of the uploaded vertices (model space for static meshes, world for skinned ones).
     Vec3 boundsMin, boundsMax;
+    // Changes with every vertex upload (a skinned mesh's new pose), for caches of what was
+    // drawn from these buffers such as the shadow map.
+    uint64_t contentVersion = 0;
 };
 
 class GlMeshCache {

@@ -1,9 +1,11 @@
 // The GL backend of the render model: one frame is the 3D scene from the main camera, then
-// the UI canvases on top.
+// the UI canvases on top. With a render scale below 1 or multisampling, the scene is drawn into
+// an offscreen target and stretched onto the window; the UI is always drawn at full size.
 #pragma once
 
 #include <string>
 
+#include "engine/render/RenderQuality.h"
 #include "engine/backends/gl/GlSceneRenderer.h"
 #include "engine/backends/gl/GlTextureCache.h"
 #include "engine/backends/gl/GlUiRenderer.h"
@@ -14,10 +16,23 @@ class World;
 
 class GlRenderer {
 public:
+    GlRenderer() = default;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
     // Needs a current GL 3.3 core or GLES 3.0 context; false with a message otherwise.
     bool Init(std::string& error);
     // Draws the world into the bound default framebuffer of this many pixels.
     void Render(const World& world, int width, int height);
+
+    // Render scale, multisampling, shadow map size and refresh; takes effect from the next
+    // frame. Samples above what the driver offers are lowered to its maximum.
+    void SetQuality(const QualitySettings& quality);
+    const QualitySettings& Quality() const { return quality_; }
+    // The size the 3D scene was last drawn at.
+    int SceneWidth() const { return sceneWidth_; }
+    int SceneHeight() const { return sceneHeight_; }
 
     bool IsGles() const { return gles_; }
     const std::string& Description() const { return description_; }
@@ -27,11 +42,23 @@ public:
     int DrawCallsLastFrame() const { return scene_.DrawCallsLastFrame() + ui_.DrawCallsLastFrame(); }
 
 private:
+    bool EnsureTargets(int width, int height, int samples);
+    void ReleaseTargets();
+
     bool gles_ = false;
     std::string description_;
     GlTextureCache textures_;
     GlSceneRenderer scene_;
     GlUiRenderer ui_;
+    QualitySettings quality_;
+    int maxSamples_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
+    // The offscreen scene: drawn into `drawFbo_` (multisampled renderbuffers when samples > 0),
+    // resolved into `resolveFbo_` when multisampled, then stretched onto the window.
+    GLuint drawFbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+    GLuint resolveFbo_ = 0, resolveRb_ = 0;
+    int targetWidth_ = 0, targetHeight_ = 0, targetSamples_ = -1;
+    bool targetsBroken_ = false;
 };
 
 }  // namespace knead

@@ -1,6 +1,8 @@
 // The 3D passes. Material colours are sRGB and converted to linear here; lighting happens in
 // the shaders in linear light. The shadow map's box is fitted around everything drawn each
-// frame, so the kitchen's small scenes get the whole map's resolution.
+// frame, so the kitchen's small scenes get the whole map's resolution; the map is redrawn only
+// when what it shows changed. Front faces wind counter-clockwise on screen and back faces are
+// culled, except for double-sided materials.
 #include "engine/backends/gl/GlSceneRenderer.h"
 
 #include <algorithm>
@@ -89,9 +91,31 @@ bool GlSceneRenderer::Init(bool gles, GlTextureCache& textures, std::string& err
     white_ = MakeTexture(white);
     flatNormal_ = MakeTexture(flat);
 
+    MakeShadowMap();
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void GlSceneRenderer::MakeShadowMap() {
+    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    shadowMap_ = shadowFbo_ = 0;
+    shadowValid_ = false;
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -109,21 +133,26 @@ bool GlSceneRenderer::Init(bool gles, GlTextureCache& textures, std::string& err
         Log::Warning("the shadow map framebuffer is incomplete; drawing without shadows");
         shadowsEnabled_ = false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+}
 
-    glGenVertexArrays(1, &particleVao_);
-    glGenBuffers(1, &particleVbo_);
-    glBindVertexArray(particleVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    GLsizei stride = 9 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
-    glBindVertexArray(0);
-    return true;
+void GlSceneRenderer::SetShadowMapSize(int size) {
+    size = std::clamp(size, 64, 8192);
+    if (size == shadowSize_) return;
+    shadowSize_ = size;
+    if (shadowMap_) MakeShadowMap();
+}
+
+void GlSceneRenderer::SetCulling(bool cull) {
+    if (cull == cullOn_) return;
+    cullOn_ = cull;
+    if (cull) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
 }
 
 GlProgram* GlSceneRenderer::Program(unsigned variant) {
@@ -144,6 +173,7 @@ GlProgram* GlSceneRenderer::Program(unsigned variant) {
         return variant ? Program(0) : nullptr;
     }
     programs_[variant] = std::move(p);
+    ++programsBuilt_;
     return programs_[variant].get();
 }
 
@@ -187,6 +217,7 @@ void GlSceneRenderer::Resolve(Item& item, const Renderer& r, int slot, const Mat
     bool unlit = shader == "Unlit" || shader == "UI" || shader == "Particle";
     if (unlit) item.variant |= kUnlit;
     item.transparent = (m && m->transparent) || shader == "Particle";
+    item.doubleSided = m && m->doubleSided;
     item.castShadows = r.castShadows && !item.transparent && !unlit;
     item.receiveShadows = r.receiveShadows && !unlit;
 }
@@ -272,18 +303,26 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     llo = llo - Vec3{pad, pad, pad};
     lhi = lhi + Vec3{pad, pad, pad};
     // Whole texels, so a moving camera does not make the shadow edges crawl.
-    float texel = std::max(lhi.x - llo.x, lhi.y - llo.y) / kShadowSize;
+    const float mapSize = static_cast<float>(shadowSize_);
+    float texel = std::max(lhi.x - llo.x, lhi.y - llo.y) / mapSize;
     llo.x = std::floor(llo.x / texel) * texel;
     llo.y = std::floor(llo.y / texel) * texel;
-    lhi.x = llo.x + texel * kShadowSize;
-    lhi.y = llo.y + texel * kShadowSize;
+    lhi.x = llo.x + texel * mapSize;
+    lhi.y = llo.y + texel * mapSize;
     Mat4 proj = Mat4::Orthographic(llo.x, lhi.x, llo.y, lhi.y, llo.z, lhi.z);
     Mat4 lightViewProj = proj * view;
     Mat4 bias = Mat4::Translation({0.5f, 0.5f, 0.5f}) * Mat4::Scaling({0.5f, 0.5f, 0.5f});
     shadowMatrix_ = bias * lightViewProj;
 
+    // Same casters, light and view as the map holds: it is still right.
+    uint64_t signature = ShadowSignature(light, camera, aspect);
+    if (shadowRefreshOnChange_ && shadowValid_ && signature == lastShadowSignature_) return true;
+    lastShadowSignature_ = signature;
+    shadowValid_ = true;
+    ++shadowPasses_;
+
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(0, 0, shadowSize_, shadowSize_);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -293,6 +332,7 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     shadowProgram_.SetMat4("uLightViewProj", lightViewProj);
     for (const Item& it : items_) {
         if (!it.castShadows) continue;
+        SetCulling(cullBackFaces_ && !it.doubleSided);
         shadowProgram_.SetMat4("uModel", it.model);
         glBindVertexArray(it.buffers->vao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
@@ -300,8 +340,38 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
         ++drawCalls_;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
     return true;
+}
+
+// Everything the shadow pass depends on, folded into one number: the map size, the light's
+// direction, the camera's pose and lens, and each caster's buffers, vertex upload, range and
+// matrix.
+uint64_t GlSceneRenderer::ShadowSignature(const Light& light, const Camera& camera, float aspect) const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t bytes) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    auto mixValue = [&mix](const auto& v) { mix(&v, sizeof v); };
+    mixValue(shadowSize_);
+    mixValue(light.Direction());
+    const Transform& ct = camera.GetTransform();
+    mixValue(ct.Position());
+    mixValue(ct.Rotation());
+    float lens[6] = {camera.fieldOfView, camera.nearClip, camera.farClip, camera.orthographicSize, aspect,
+                     camera.orthographic ? 1.0f : 0.0f};
+    mixValue(lens);
+    for (const Item& it : items_) {
+        if (!it.castShadows) continue;
+        mixValue(it.buffers);
+        mixValue(it.buffers->contentVersion);
+        mixValue(it.first);
+        mixValue(it.count);
+        mixValue(it.doubleSided);
+        mix(it.model.m, sizeof it.model.m);
+    }
+    return h;
 }
 
 void GlSceneRenderer::DrawItems(const std::vector<Item*>& items, const Camera& camera, const Light* light) {
@@ -316,6 +386,7 @@ void GlSceneRenderer::DrawItems(const std::vector<Item*>& items, const Camera& c
         if (shadowReady_ && it->receiveShadows && !(variant & kUnlit)) variant |= kShadows;
         GlProgram* p = Program(variant);
         if (!p) continue;
+        SetCulling(cullBackFaces_ && !it->doubleSided);
         if (p != current) {
             current = p;
             p->Use();
@@ -327,7 +398,7 @@ void GlSceneRenderer::DrawItems(const std::vector<Item*>& items, const Camera& c
             p->SetVec3("uGroundAmbient", {ground.r, ground.g, ground.b});
             p->SetVec3("uCameraPos", cameraPos_);
             p->SetFloat("uShadowStrength", strength);
-            p->SetVec2("uShadowTexel", {1.0f / kShadowSize, 1.0f / kShadowSize});
+            p->SetVec2("uShadowTexel", {1.0f / static_cast<float>(shadowSize_), 1.0f / static_cast<float>(shadowSize_)});
             p->SetVec4("uMainTexST", 1, 1, 0, 0);
             p->SetInt("uMainTex", 0);
             p->SetInt("uBumpMap", 1);
@@ -360,6 +431,7 @@ void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, co
     if (!rw || rw->ParticleEffects().empty()) return;
     const Transform& ct = camera.GetTransform();
     Vec3 right = ct.Right(), up = ct.Up();
+    SetCulling(false);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -412,16 +484,43 @@ void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, co
     glDisable(GL_BLEND);
 }
 
-void GlSceneRenderer::Draw(const World& world, int width, int height) {
+void GlSceneRenderer::Prewarm(const World& world) {
+    prewarmedWorld_ = &world;
+    prewarmedScene_ = world.ActiveSceneName();
+    for (Renderer* r : world.FindComponents<Renderer>(true)) {
+        const GlMeshBuffers* b = nullptr;
+        if (auto* sk = dynamic_cast<SkinnedMesh*>(r)) {
+            b = meshes_.Skinned(*sk);
+        } else if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+            b = meshes_.Static(mr->mesh);
+        }
+        size_t slots = b ? b->subMeshes.size() : r->sharedMaterials.size();
+        for (size_t s = 0; s < slots; ++s) {
+            const Material* m = s < r->sharedMaterials.size() ? r->sharedMaterials[s].get() : nullptr;
+            Item item{};
+            Resolve(item, *r, static_cast<int>(s), m);  // uploads the slot's textures
+            Program(item.variant);
+            if (item.receiveShadows && !(item.variant & kUnlit)) Program(item.variant | kShadows);
+        }
+    }
+    for (ParticleEffect* fx : world.FindComponents<ParticleEffect>(true))
+        if (const Material* m = fx->material.get()) textures_->Get(m->MainTexture(), false);
+}
+
+void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint target) {
     drawCalls_ = 0;
     particles_ = 0;
+    target_ = target;
+    cullOn_ = true;
+    SetCulling(false);  // a known state to start from
     if (++frame_ % 120 == 0) {
         meshes_.Collect();
         textures_->Collect();
     }
+    if (prewarmedWorld_ != &world || prewarmedScene_ != world.ActiveSceneName()) Prewarm(world);
     const RenderWorld* rw = world.FindSystem<RenderWorld>();
     Camera* camera = rw ? rw->MainCamera() : nullptr;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -441,7 +540,7 @@ void GlSceneRenderer::Draw(const World& world, int width, int height) {
     shadowReady_ = false;
     if (light && light->shadows && shadowsEnabled_ && light->shadowStrength > 0) shadowReady_ = DrawShadowMap(*light, *camera, aspect);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);
     Color bg = camera->backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -449,8 +548,6 @@ void GlSceneRenderer::Draw(const World& world, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    // Content winding is not relied on: both faces draw, depth sorts them out.
-    glDisable(GL_CULL_FACE);
 
     opaque_.clear();
     transparent_.clear();
@@ -481,6 +578,7 @@ void GlSceneRenderer::Draw(const World& world, int width, int height) {
         glDisable(GL_BLEND);
     }
     DrawParticles(world, *camera, viewProj_);
+    SetCulling(false);  // the UI pass after this draws quads of either winding
     glBindVertexArray(0);
 }
 

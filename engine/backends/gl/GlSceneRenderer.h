@@ -32,20 +32,35 @@ public:
 
     // Builds the fixed programs and the shadow map; false with a message on failure.
     bool Init(bool gles, GlTextureCache& textures, std::string& error);
-    // Clears to the camera's background and draws the world into a viewport of this size.
-    void Draw(const World& world, int width, int height);
+    // Clears to the camera's background and draws the world into a viewport of this size of
+    // the framebuffer `target` (0: the window's).
+    void Draw(const World& world, int width, int height, GLuint target = 0);
+    // Uploads every mesh and texture the world's renderers use, shown or not, and builds every
+    // shader variant they need, so the frames after it wait for none of that. Drawing a world
+    // whose scene changed does it by itself.
+    void Prewarm(const World& world);
 
     // Soft shadows on or off (the benchmark measures both); on by default.
     void SetShadowsEnabled(bool on) { shadowsEnabled_ = on; }
     bool ShadowsEnabled() const { return shadowsEnabled_; }
-    int ShadowMapSize() const { return kShadowSize; }
+    // Texels a side (the map is remade when it changes); 2048 by default.
+    void SetShadowMapSize(int size);
+    int ShadowMapSize() const { return shadowSize_; }
+    // Redraw the shadow map only when a caster, the light or the camera moved (default), or
+    // every frame.
+    void SetShadowRefreshOnChange(bool on) { shadowRefreshOnChange_ = on; }
+    // Back faces culled (default) or every triangle drawn from both sides.
+    void SetBackFaceCulling(bool on) { cullBackFaces_ = on; }
+    // Shadow map passes drawn so far (tests see that a still scene reuses its map).
+    int64_t ShadowPasses() const { return shadowPasses_; }
+    // Shader programs built so far, and the last scene prewarmed (tests, benchmarks).
+    int ProgramsBuilt() const { return programsBuilt_; }
 
     GlMeshCache& Meshes() { return meshes_; }
     int DrawCallsLastFrame() const { return drawCalls_; }
     int ParticlesLastFrame() const { return particles_; }
 
 private:
-    static constexpr int kShadowSize = 2048;
     static constexpr float kShadowDistance = 8.0f;  // scene units from the camera
     enum Variant : unsigned { kNormalMap = 1, kDough = 2, kUnlit = 4, kShadows = 8, kVariantCount = 16 };
 
@@ -59,6 +74,7 @@ private:
         Vec3 boundsMin, boundsMax;
         unsigned variant;
         bool transparent;
+        bool doubleSided;
         bool castShadows;
         bool receiveShadows;
         Color color, color2;
@@ -73,6 +89,9 @@ private:
     bool DrawShadowMap(const Light& light, const Camera& camera, float aspect);
     void DrawItems(const std::vector<Item*>& items, const Camera& camera, const Light* light);
     void DrawParticles(const World& world, const Camera& camera, const Mat4& viewProj);
+    void MakeShadowMap();
+    void SetCulling(bool cull);
+    uint64_t ShadowSignature(const Light& light, const Camera& camera, float aspect) const;
 
     bool gles_ = false;
     std::string error_;
@@ -92,6 +111,17 @@ private:
     Vec3 cameraPos_;
     bool shadowsEnabled_ = true;
     bool shadowReady_ = false;
+    int shadowSize_ = 2048;
+    bool shadowRefreshOnChange_ = true;
+    bool shadowValid_ = false;  // the map holds the pass of lastShadowSignature_
+    uint64_t lastShadowSignature_ = 0;
+    int64_t shadowPasses_ = 0;
+    bool cullBackFaces_ = true;
+    bool cullOn_ = false;
+    int programsBuilt_ = 0;
+    const World* prewarmedWorld_ = nullptr;
+    std::string prewarmedScene_;
+    GLuint target_ = 0;
     int drawCalls_ = 0;
     int particles_ = 0;
     int frame_ = 0;

@@ -1,5 +1,6 @@
 // Texture uploads: whole-picture uploads when the size or format changed, sub-image uploads
-// otherwise, mip maps regenerated after each upload when the texture asks for them.
+// otherwise (only the changed rectangle when the texture says which), mip maps regenerated
+// after each upload when the texture asks for them.
 #include "engine/backends/gl/GlTextureCache.h"
 
 #include "engine/assets/Texture.h"
@@ -42,21 +43,35 @@ GLuint GlTextureCache::Get(const std::shared_ptr<Texture>& texture, bool srgb) {
     return e.id;
 }
 
-void GlTextureCache::Upload(Entry& e, const Texture& t, bool srgb) {
+void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb) {
     glBindTexture(GL_TEXTURE_2D, e.id);
     bool rgba = t.Format() == TextureFormat::RGBA32;
     GLenum format = rgba ? GL_RGBA : GL_RGB;
     GLenum internal = rgba ? (srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8) : (srgb ? GL_SRGB8 : GL_RGB8);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Texture rows are stored bottom row first, which is GL's order: no flip.
-    if (e.width == t.Width() && e.height == t.Height() && e.format == static_cast<int>(internal)) {
+    PixelRect rect;
+    if (e.width == t.Width() && e.height == t.Height() && e.format == static_cast<int>(internal) &&
+        t.ChangedSince(e.version, rect)) {
+        if (!rect.Empty()) {
+            const size_t offset = (static_cast<size_t>(rect.y) * static_cast<size_t>(t.Width()) +
+                                   static_cast<size_t>(rect.x)) * static_cast<size_t>(t.BytesPerPixel());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, t.Width());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, format, GL_UNSIGNED_BYTE,
+                            t.Data() + offset);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            uploadedPixels_ += static_cast<int64_t>(rect.width) * rect.height;
+        }
+    } else if (e.width == t.Width() && e.height == t.Height() && e.format == static_cast<int>(internal)) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), format, GL_UNSIGNED_BYTE, t.Data());
+        uploadedPixels_ += static_cast<int64_t>(t.Width()) * t.Height();
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t.Width(), t.Height(), 0, format,
                      GL_UNSIGNED_BYTE, t.Data());
         e.width = t.Width();
         e.height = t.Height();
         e.format = static_cast<int>(internal);
+        uploadedPixels_ += static_cast<int64_t>(t.Width()) * t.Height();
     }
     bool point = t.filterMode == TextureFilter::Point;
     GLint wrap = t.wrapMode == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
@@ -70,6 +85,7 @@ void GlTextureCache::Upload(Entry& e, const Texture& t, bool srgb) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR);
     }
     e.version = t.uploadVersion;
+    t.MarkUploaded();
     ++uploads_;
 }
 

@@ -24,6 +24,8 @@ public:
     GLuint Get(const std::shared_ptr<Texture>& texture, bool srgb);
     // Uploads done so far (tests and the benchmark check that unchanged textures stay put).
     int64_t UploadCount() const { return uploads_; }
+    // Pixels sent to GL so far (a painted texture's uploads follow the brush).
+    int64_t UploadedPixels() const { return uploadedPixels_; }
     // Forgets textures whose asset is gone.
     void Collect();
     void Clear();
@@ -46,10 +48,11 @@ private:
             return std::hash<const void*>()(k.texture) ^ (k.srgb ? 0x9e3779b9u : 0u);
         }
     };
-    void Upload(Entry& e, const Texture& t, bool srgb);
+    void Upload(Entry& e, Texture& t, bool srgb);
 
     std::unordered_map<Key, Entry, KeyHash> entries_;
     int64_t uploads_ = 0;
+    int64_t uploadedPixels_ = 0;
 };
 
 }  // namespace knead

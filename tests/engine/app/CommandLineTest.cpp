@@ -73,6 +73,8 @@ TEST(CommandLineTest, AcceptedArguments) {
         {{"--frames", "10", "--screenshot", "s.png@10"},
          [](const Options& o) { return o.screenshotFrame == 10; }},
         {{"--frames", "1", "--frames", "2"}, [](const Options& o) { return o.frames == 2; }},
+        {{"--quality", "low"}, [](const Options& o) { return o.quality == "low"; }},
+        {{"--quality=high"}, [](const Options& o) { return o.quality == "high"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -119,6 +121,9 @@ TEST(CommandLineTest, RefusedArgumentsGiveOneClearMessage) {
         {{"--frames", "10", "--screenshot", "s.png@11"}, "frame 11 comes after the last frame"},
         {{"--replay", "a.json", "--record", "a.json"}, "name the same file \"a.json\""},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--quality", "ultra"}, "--quality: \"ultra\" is not low, medium or high"},
+        {{"--quality", "High"}, "--quality: \"High\""},
+        {{"--quality="}, "--quality: \"\""},
         {{"--help", "--bogus"}, ""},                            // help wins when it comes first...
         {{"--bogus", "--help"}, "unknown option \"--bogus\""},  // ...and not after an error
     };
@@ -146,7 +151,7 @@ TEST(CommandLineTest, HelpListsEveryFlagAndVersionPrintsTheVersion) {
     for (const char* flag :
          {"--headless", "--frames N", "--seconds S", "--data-dir DIR", "--seed N", "--screen WxH",
           "--scene NAME", "--content DIR", "--replay FILE", "--record FILE",
-          "--screenshot FILE[@FRAME]", "--version", "--help", "1080x1920"}) {
+          "--screenshot FILE[@FRAME]", "--quality LEVEL", "--version", "--help", "1080x1920"}) {
         EXPECT_NE(message.find(flag), std::string::npos) << flag;
     }
     EXPECT_EQ(Parse({"--headless", "--version"}, o, message), kCommandLineExit);

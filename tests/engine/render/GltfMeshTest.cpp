@@ -180,7 +180,8 @@ TEST(GltfMesh, SkinnedMeshWithNamedMorphTargets) {
     EXPECT_NEAR(mesh->uvs[0].y, 0.0f, 1e-6f);  // flipped: (0, 0) is the picture's bottom-left
     EXPECT_NEAR(mesh->uvs[2].y, 1.0f, 1e-6f);
     ASSERT_EQ(mesh->normals.size(), 7u);
-    ExpectNear(mesh->normals[1], {0, 0, -1});
+    // glTF is right-handed, our space left-handed: z comes in mirrored.
+    ExpectNear(mesh->normals[1], {0, 0, 1});
     EXPECT_TRUE(mesh->tangents.empty());
 
     // Skin.
@@ -202,7 +203,7 @@ TEST(GltfMesh, SkinnedMeshWithNamedMorphTargets) {
     EXPECT_EQ(mesh->BlendShapeIndex("lid"), -1);
     const BlendShape& lid = mesh->blendShapes[1];
     ASSERT_EQ(lid.deltaPositions.size(), 7u);
-    ExpectNear(lid.deltaPositions[3], {0, 0, 1});
+    ExpectNear(lid.deltaPositions[3], {0, 0, -1});
     ExpectNear(lid.deltaPositions[6], {0, 2, 0});
     EXPECT_TRUE(lid.deltaNormals.empty());
     EXPECT_FLOAT_EQ(lid.defaultWeight, 30.0f);
@@ -230,9 +231,10 @@ TEST(GltfMesh, UnnamedTargetsAndMissingNormals) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
     EXPECT_EQ(m->blendShapes[0].name, "Target0");
     EXPECT_FALSE(m->IsSkinned());
-    // Normals are made from the faces when the file has none: the triangle faces -z or +z.
+    // Normals are made from the faces when the file has none. The triangle is counter-clockwise
+    // about +z in the file's right-handed space, so it faces +z there and -z once mirrored.
     ASSERT_EQ(m->normals.size(), 3u);
-    EXPECT_NEAR(std::fabs(m->normals[0].z), 1.0f, 1e-5f);
+    EXPECT_NEAR(m->normals[0].z, -1.0f, 1e-5f);
     EXPECT_EQ(m->subMeshes[0], (std::vector<uint32_t>{0, 1, 2}));
 }
 

@@ -158,7 +158,7 @@ TEST(MaterialFile, LoadsEveryPartAndItsTextures) {
         "colors": {"_Color": [1, 0.5, 0.25, 1], "Color_2": "#804020"},
         "floats": {"_Blend": 0.0, "_Glossiness": 0.2},
         "textures": {"_MainTex": "textures/wood.png"},
-        "keywords": ["_NORMALMAP"], "transparent": true})");
+        "keywords": ["_NORMALMAP"], "transparent": true, "doubleSided": true})");
     LogCapture log;
     auto m = AssetStore::Load<Material>("materials/Dough.mat.json");
     ASSERT_NE(m, nullptr);
@@ -166,6 +166,8 @@ TEST(MaterialFile, LoadsEveryPartAndItsTextures) {
     EXPECT_EQ(m->name, "Dough");
     EXPECT_EQ(m->shader, "Dough");
     EXPECT_TRUE(m->transparent);
+    EXPECT_TRUE(m->doubleSided);
+    EXPECT_TRUE(m->Clone("copy")->doubleSided);
     ExpectNear(m->MainColor(), Color(1, 0.5f, 0.25f, 1));
     ExpectNear(m->GetColor("Color_2"), Color::Hex(0x804020));
     EXPECT_FLOAT_EQ(m->GetFloat("_Glossiness"), 0.2f);

@@ -124,3 +124,38 @@ TEST(TextureFile, PngRowsAreFlippedSoRowZeroIsTheBottom) {
     EXPECT_EQ(grey->GetPixel32(0, 0), Color32(77, 77, 77, 255));
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
+
+// What a backend may upload after ApplyRect: the union of the rectangles since its last upload,
+// clipped to the picture, and the whole picture whenever it cannot know less.
+TEST(Texture, ChangedRectanglesSinceTheLastUpload) {
+    Texture t(64, 32);
+    PixelRect r;
+    EXPECT_FALSE(t.ChangedSince(0, r)) << "a new texture goes up whole";
+    t.MarkUploaded();
+    uint64_t uploaded = t.uploadVersion;
+    ASSERT_TRUE(t.ChangedSince(uploaded, r));
+    EXPECT_TRUE(r.Empty());
+
+    t.ApplyRect({10, 4, 5, 5});
+    t.ApplyRect({-3, 20, 6, 40});  // clipped to x 0..2, y 20..31
+    EXPECT_NE(t.uploadVersion, uploaded);
+    ASSERT_TRUE(t.ChangedSince(uploaded, r));
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 4);
+    EXPECT_EQ(r.width, 15);
+    EXPECT_EQ(r.height, 28);
+    EXPECT_FALSE(t.ChangedSince(uploaded - 1, r)) << "a backend that missed an upload takes it all";
+
+    t.MarkUploaded();
+    uploaded = t.uploadVersion;
+    t.ApplyRect({70, 0, 4, 4});  // wholly outside: nothing to send, but a new version
+    ASSERT_TRUE(t.ChangedSince(uploaded, r));
+    EXPECT_TRUE(r.Empty());
+    t.Apply();  // a whole change between rectangles
+    t.ApplyRect({1, 1, 2, 2});
+    EXPECT_FALSE(t.ChangedSince(uploaded, r));
+    t.MarkUploaded();
+    t.ApplyRect({1, 1, 2, 2});
+    ASSERT_TRUE(t.ChangedSince(t.uploadVersion - 1, r));
+    EXPECT_EQ(r.width, 2);
+}

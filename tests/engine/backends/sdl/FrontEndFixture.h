@@ -43,7 +43,9 @@ inline std::shared_ptr<Mesh> Cube() {
             m->normals.push_back(n);
             m->uvs.push_back({(c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
         }
-        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) tris.push_back(base + i);
+        // Counter-clockwise seen from outside in our left-handed space: the renderer culls
+        // the other side.
+        for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) tris.push_back(base + i);
     }
     m->subMeshes = {tris};
     m->materialNames = {"Box"};

@@ -1,0 +1,175 @@
+// What the renderer leaves out or does once: back faces (unless double-sided), shadow passes
+// of a still scene, whole-texture uploads after a brush stroke, lazy shader builds; and the
+// quality settings' offscreen scene target (scale, multisampling).
+#include <gtest/gtest.h>
+
+#include "engine/assets/Texture.h"
+#include "engine/backends/gl/GlRenderer.h"
+#include "tests/engine/backends/sdl/FrontEndFixture.h"
+
+namespace knead::platformtest {
+namespace {
+
+class RenderCostTest : public FrontEndTest {
+protected:
+    // A unit square in the xy plane facing -z (towards a camera at -z), front faces
+    // counter-clockwise on screen.
+    std::shared_ptr<Mesh> Square() {
+        auto m = std::make_shared<Mesh>();
+        m->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        m->normals.assign(4, Vec3{0, 0, -1});
+        m->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        m->subMeshes = {{0, 1, 2, 0, 2, 3}};
+        m->materialNames = {"Sheet"};
+        return m;
+    }
+    MeshRenderer* AddSquare(Vec3 position, float yawDegrees, std::shared_ptr<Material> material) {
+        SceneObject* o = world->CreateObject("Square");
+        o->GetTransform().SetPosition(position);
+        o->GetTransform().SetRotation(Euler(0, yawDegrees, 0));
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->mesh = Square();
+        r->sharedMaterials = {std::move(material)};
+        return r;
+    }
+    static std::shared_ptr<Material> Unlit(Color c) {
+        auto m = std::make_shared<Material>("Sheet", "Unlit");
+        m->SetMainColor(c);
+        return m;
+    }
+    Rgb Centre(const Frame& f) { return f.At(f.width / 2, f.height / 2); }
+
+    const Color background = Color::Hex(0xF6E7D8);
+};
+
+TEST_F(RenderCostTest, BackFacesAreCulledUnlessTheMaterialIsDoubleSided) {
+    AddCamera({0, 0, -3}, {0, 0, 0}, background);
+    const Color red = Color::Hex(0xD03030);
+    struct Case {
+        float yaw;
+        bool doubleSided;
+        bool shows;
+    };
+    const Case cases[] = {{0, false, true}, {180, false, false}, {180, true, true}, {0, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.yaw) + (c.doubleSided ? " double-sided" : ""));
+        auto material = Unlit(red);
+        material->doubleSided = c.doubleSided;
+        MeshRenderer* sheet = AddSquare({0, 0, 0}, c.yaw, material);
+        Step();
+        Frame f = Capture();
+        EXPECT_TRUE(IsNear(Centre(f), c.shows ? ToRgb(red) : ToRgb(background), 2));
+        world->DestroyImmediate(&sheet->GetSceneObject());
+    }
+    // Switched off (the benchmark's reference), the back shows as well.
+    frontEnd->Renderer().Scene().SetBackFaceCulling(false);
+    AddSquare({0, 0, 0}, 180, Unlit(red));
+    Step();
+    EXPECT_TRUE(IsNear(Centre(Capture()), ToRgb(red), 2));
+}
+
+TEST_F(RenderCostTest, AStillSceneKeepsItsShadowMapAndAMovedCasterRedrawsIt) {
+    AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    MeshRenderer* box = AddBox({0, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+    GlSceneRenderer& scene = frontEnd->Renderer().Scene();
+    Step();
+    const Frame first = Capture();
+    const int64_t passes = scene.ShadowPasses();
+    ASSERT_GE(passes, 1);
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(scene.ShadowPasses(), passes);
+    const Frame still = Capture();
+    EXPECT_EQ(still.rgba, first.rgba) << "the kept map draws the same picture";
+
+    box->GetTransform().SetPosition({0.6f, 0.25f, 0});
+    Step();
+    EXPECT_EQ(scene.ShadowPasses(), passes + 1);
+    Capture();
+    // Every frame, when asked.
+    scene.SetShadowRefreshOnChange(false);
+    Step();
+    Step();
+    EXPECT_EQ(scene.ShadowPasses(), passes + 3);
+}
+
+TEST_F(RenderCostTest, PaintedRectanglesUploadOnlyThemselves) {
+    AddCamera({0, 0, -1.2f}, {0, 0, 0}, background);
+    auto picture = std::make_shared<Texture>(256, 256, TextureFormat::RGBA32, false);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) picture->SetPixel32(x, y, Color32(255, 255, 255, 255));
+    auto material = Unlit(Color::White());
+    material->SetMainTexture(picture);
+    AddSquare({0, 0, 0}, 0, material);
+    GlTextureCache& textures = frontEnd->Renderer().Textures();
+    Step();
+    Capture();
+    const int64_t before = textures.UploadedPixels();
+
+    // A green patch at the picture's centre, marked as such.
+    for (int y = 120; y < 136; ++y)
+        for (int x = 120; x < 136; ++x) picture->SetPixel32(x, y, Color32(0, 200, 0, 255));
+    picture->ApplyRect({120, 120, 16, 16});
+    Step();
+    Frame f = Capture();
+    EXPECT_EQ(textures.UploadedPixels() - before, 16 * 16);
+    EXPECT_TRUE(IsNear(Centre(f), {0, 200, 0}, 3)) << "the patch reached the screen";
+    EXPECT_TRUE(IsNear(f.At(f.width / 2, f.height / 2 - 60), {255, 255, 255}, 3)) << "the rest is untouched";
+}
+
+TEST_F(RenderCostTest, EveryVariantIsBuiltBeforeTheFirstFrame) {
+    AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    // Shown and hidden renderers of several variants: lit with shadows, unlit, dough.
+    AddBox({0, 0, 0}, {1, 1, 1}, Color::Hex(0x4060D0));
+    MeshRenderer* later = AddBox({1, 0, 0}, {1, 1, 1}, Color::Hex(0xD06040));
+    later->sharedMaterials[0] = std::make_shared<Material>("Dough", "Dough");
+    later->GetSceneObject().SetActive(false);
+    AddSquare({-1, 0, 0}, 0, Unlit(Color::White()));
+    GlSceneRenderer& scene = frontEnd->Renderer().Scene();
+    Step();
+    Capture();
+    const int built = scene.ProgramsBuilt();
+    later->GetSceneObject().SetActive(true);
+    Step();
+    Capture();
+    EXPECT_EQ(scene.ProgramsBuilt(), built) << "showing the hidden box built no shader in play";
+}
+
+TEST_F(RenderCostTest, AScaledOrMultisampledSceneShowsTheSamePicture) {
+    AddCamera({0, 1.5f, -4}, {0, 0, 0}, background);
+    AddLight({0.45f, -0.75f, 0.5f});
+    AddBox({0, 0, 0}, {1, 1, 1}, Color::Hex(0xE5534B));
+    GlRenderer& renderer = frontEnd->Renderer();
+    QualitySettings full;
+    full.msaaSamples = 0;
+    full.renderScale = 1;
+    renderer.SetQuality(full);
+    Step();
+    const Frame reference = Capture();
+    QualitySettings scaled = full, multisampled = full;
+    scaled.renderScale = 0.5f;
+    multisampled.msaaSamples = 4;
+    for (const QualitySettings& q : {scaled, multisampled}) {
+        SCOPED_TRACE(q.renderScale < 1 ? "scaled" : "multisampled");
+        renderer.SetQuality(q);
+        Step();
+        Frame f = Capture();
+        ASSERT_EQ(f.width, reference.width);
+        if (q.renderScale < 1) {
+            EXPECT_EQ(renderer.SceneWidth(), (reference.width + 1) / 2);
+        }
+        // Away from the box's edges the pictures agree; only edges may differ.
+        int compared = 0, agree = 0;
+        for (int y = 8; y < f.height - 8; y += 16)
+            for (int x = 8; x < f.width - 8; x += 16) {
+                ++compared;
+                agree += Near(f.At(x, y), reference.At(x, y), 8);
+            }
+        EXPECT_GT(agree, compared * 95 / 100);
+    }
+}
+
+}  // namespace
+}  // namespace knead::platformtest
