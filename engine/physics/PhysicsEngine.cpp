@@ -596,6 +596,8 @@ void PhysicsEngine::InsertOwn(ColliderProxy& p) {
     btTransform pose = ShapeFactory::PoseOf(p.owner->GetTransform(), p.params.center);
     o.setWorldTransform(pose);
     o.setInterpolationWorldTransform(pose);
+    p.poseInputs.valid = false;
+    p.poseInputs.Same(p.owner->GetTransform(), p.params.center);
     o.setLinearVelocity(btVector3(0, 0, 0));
     o.setAngularVelocity(btVector3(0, 0, 0));
     o.setInterpolationLinearVelocity(btVector3(0, 0, 0));
@@ -629,6 +631,8 @@ void PhysicsEngine::InsertBody(BodyProxy& b) {
     r.setInterpolationWorldTransform(pose);
     b.lastPose = pose;
     b.version = t.Version();
+    b.poseInputs.valid = false;
+    b.poseInputs.Same(t, BodyCenter(b));
     AddToWorld(r, b.owner->layer & 31, trigger);
     // Sleeping is off: a body that came to rest reacts at once to a moved neighbour.
     r.forceActivationState(DISABLE_DEACTIVATION);
@@ -688,8 +692,10 @@ void PhysicsEngine::SyncCollider(ColliderProxy& p) {
             structural = wasDegenerate != p.degenerate;
             if (!structural) {
                 p.version = 0;  // the pose (centre) and bounds are taken below
+                p.poseInputs.valid = false;
                 if (p.body) {
                     p.body->version = 0;
+                    p.body->poseInputs.valid = false;
                     if (p.body->Dynamic()) UpdateMass(*p.body);
                 }
             }
@@ -708,8 +714,10 @@ void PhysicsEngine::SyncCollider(ColliderProxy& p) {
         return;
     }
     Vec3 s = t.LossyScale();
+    bool resized = false;
     if (!SameScale(s, p.scale)) {
         p.scale = s;
+        resized = true;
         bool wasDegenerate = p.degenerate;
         p.degenerate = !p.shape || !ShapeFactory::Fit(*p.shape, p.params, s);
         if (wasDegenerate != p.degenerate) {
@@ -717,13 +725,21 @@ void PhysicsEngine::SyncCollider(ColliderProxy& p) {
             return;
         }
         if (p.body && p.body->Dynamic() && p.body->inWorld) UpdateMass(*p.body);
+        // The carrying body's pose may not change, but its bounds do; the step refreshes
+        // the bounds of everything that moves by itself.
+        if (p.body && p.body->inWorld && !boundsFollowInStep_ && p.body->main == &p)
+            bt_->world.updateSingleAabb(p.body->bt.get());
     }
     if (p.ownInWorld) {
-        btTransform pose = ShapeFactory::PoseOf(t, p.params.center);
-        p.own->setWorldTransform(pose);
-        // A kinematic part keeps its previous pose as the start of its motion this step.
-        if (!p.kinematicPart) p.own->setInterpolationWorldTransform(pose);
-        if (!p.kinematicPart || !boundsFollowInStep_) bt_->world.updateSingleAabb(p.own.get());
+        const bool moved = !p.poseInputs.Same(t, p.params.center);
+        if (moved) {
+            btTransform pose = ShapeFactory::PoseOf(t, p.params.center);
+            p.own->setWorldTransform(pose);
+            // A kinematic part keeps its previous pose as the start of its motion this step.
+            if (!p.kinematicPart) p.own->setInterpolationWorldTransform(pose);
+        }
+        if ((moved || resized) && (!p.kinematicPart || !boundsFollowInStep_))
+            bt_->world.updateSingleAabb(p.own.get());
     }
 }
 
@@ -759,6 +775,7 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
     uint64_t v = t.Version();
     if (v == b.version) return;
     b.version = v;
+    if (b.poseInputs.Same(t, BodyCenter(b))) return;
     btTransform pose = ShapeFactory::PoseOf(t, BodyCenter(b));
     b.bt->setWorldTransform(pose);
     // Kinematic: the previous pose stays the start of this step's motion, which gives the body
@@ -775,12 +792,15 @@ void PhysicsEngine::Sync() {
     for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
 }
 
-void PhysicsEngine::WriteBack() {
+bool PhysicsEngine::WriteBack() {
+    bool moved = false;
     for (BodyProxy* b : bodies_) {
         if (!b->inWorld || b->kinematic) continue;
         const btTransform& pose = b->bt->getWorldTransform();
         if (pose == b->lastPose) continue;  // frozen or resting bodies leave their transform alone
         b->lastPose = pose;
+        b->poseInputs.valid = false;  // the transform now holds the simulated pose
+        moved = true;
         Transform& t = b->owner->GetTransform();
         Quat r = FromBt(pose.getRotation()).Normalized();
         Vec3 scale = b->main ? b->main->scale : t.LossyScale();
@@ -789,6 +809,7 @@ void PhysicsEngine::WriteBack() {
         b->version = t.Version();
         if (b->main) b->main->version = b->version;
     }
+    return moved;
 }
 
 void PhysicsEngine::Step(float dt) {
@@ -817,13 +838,14 @@ void PhysicsEngine::Step(float dt) {
             r.setAngularVelocity(r.getAngularVelocity() / (1.0f + rb.angularDrag * dt));
     }
     bt_->world.stepSimulation(dt, 0, dt);
-    WriteBack();
+    const bool moved = WriteBack();
 
     contactsLastStep_ = 0;
     if (triggersInWorld_ <= 0) return;
     // Trigger contacts are taken at the poses the step ended with: kinematic parts and children
-    // follow their moved transforms, simulated bodies' bounds follow their new poses.
-    Sync();
+    // follow their moved transforms, simulated bodies' bounds follow their new poses. No code
+    // ran since the first sync, so only what the step moved can be out of date.
+    if (moved) Sync();
     for (BodyProxy* b : bodies_)
         if (b->inWorld && !b->kinematic) bt_->world.updateSingleAabb(b->bt.get());
     // No second broad-phase pass: moving a bound already adds its new pairs, and a second pass

@@ -69,7 +69,8 @@ class PhysicsEngine {
     void UpdateDamping(BodyProxy& b);
     void SyncCollider(ColliderProxy& p);
     void SyncBody(BodyProxy& b);
-    void WriteBack();
+    // Writes simulated poses to their transforms; true when any moved.
+    bool WriteBack();
     void FindTriggerContacts();
     void DispatchContacts();
     bool Touching(btBroadphasePair& pair);

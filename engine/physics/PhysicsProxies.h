@@ -4,12 +4,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/base/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/Transform.h"
 
 namespace knead {
 
@@ -28,6 +30,19 @@ struct MeshShapeData {
     std::unique_ptr<btTriangleIndexVertexArray> triangles;
     std::unique_ptr<btBvhTriangleMeshShape> bvh;  // unscaled; each collider wraps it scaled
     int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
+};
+
+// The inputs of a pose taken from a transform: its parent and the parent's version, its local
+// position and rotation, and (when the shape's centre is off the origin) its local scale.
+struct PoseInputs {
+    bool valid = false;
+    const Transform* parent = nullptr;
+    uint64_t parentVersion = 0;
+    Vec3 position, scale, center;
+    Quat rotation;
+
+    // True when `t` with `c` gives the pose these were taken for; otherwise takes them.
+    bool Same(const Transform& t, Vec3 c);
 };
 
 struct ColliderProxy {
@@ -53,6 +68,7 @@ struct ColliderProxy {
 
     Vec3 scale{1, 1, 1};   // lossy scale the shape is sized for
     uint64_t version = 0;  // transform version last seen
+    PoseInputs poseInputs;  // of its own carrier's pose
     int layer = 0;
     bool trigger = false;
     bool registered = false;  // enabled and listed by the engine
@@ -89,6 +105,9 @@ struct BodyProxy {
 
     uint64_t version = 0;  // transform version last pushed or written
     btTransform lastPose = btTransform::getIdentity();
+    // What the pose last pushed was made from: a transform whose version moved while these
+    // stayed (only its own scale changed, as a breathing bone's does) keeps its pose.
+    PoseInputs poseInputs;
     bool registered = false;
     bool inWorld = false;
     bool countedAsTrigger = false;
@@ -107,6 +126,26 @@ inline btVector3 AngularFactorOf(RigidBodyConstraints c) {
     return {HasConstraint(c, RigidBodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
             HasConstraint(c, RigidBodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
             HasConstraint(c, RigidBodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f};
+}
+
+inline bool PoseInputs::Same(const Transform& t, Vec3 c) {
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const Transform* p = t.Parent();
+    const uint64_t pv = p ? p->Version() : 0;
+    const Vec3 lp = t.LocalPosition(), ls = t.LocalScale();
+    const Quat lr = t.LocalRotation();
+    const bool centred = c.x == 0 && c.y == 0 && c.z == 0;
+    if (valid && p == parent && pv == parentVersion && same(lp, position) && same(lr, rotation) && same(c, center) &&
+        (centred || same(ls, scale)))
+        return true;
+    valid = true;
+    parent = p;
+    parentVersion = pv;
+    position = lp;
+    rotation = lr;
+    scale = ls;
+    center = c;
+    return false;
 }
 
 inline btRigidBody* ColliderProxy::Carrier() const {
