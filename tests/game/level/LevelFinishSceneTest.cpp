@@ -1,5 +1,5 @@
-// Stages 4 to 6 and the result in the generated "MAIN": the perfect bot kneads, bakes, slices and
-// claims; the level is booked with three stars and 500 coins and the next level loads. Mixing is
+// Stages 4 to 6 and the result in the generated "MAIN": the bot kneads, bakes, slices and claims
+// or declines; the level is booked with its stars and coins and the next level loads. Mixing is
 // ended by hand here when it has not ended by itself, so that this test looks at the later
 // stages only.
 #include <gtest/gtest.h>
@@ -48,11 +48,20 @@ protected:
     std::string previous;
 };
 
-TEST_F(LevelFinishSceneTest, APerfectLevelFromTheModelingBoardToTheNextLevel) {
+struct PlayCase {
+    BotStrategy strategy;
+    const char* bake;
+    int stars, reward, coins;
+};
+
+class LevelFinishScenePlay : public LevelFinishSceneTest, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(LevelFinishScenePlay, FromTheModelingBoardToTheNextLevel) {
+    const PlayCase& c = GetParam();
     World world;
     ASSERT_TRUE(world.LoadSceneNow("Loader"));
     std::vector<std::string> lines;
-    Bot bot(Bot::Config{BotStrategy::Perfect, 1, 3});
+    Bot bot(Bot::Config{c.strategy, 1, 3});
     bot.SetOutput([&lines](const std::string& line) { lines.push_back(line); });
     int64_t frame = 0;
     double mixingSince = -1;
@@ -71,13 +80,19 @@ TEST_F(LevelFinishSceneTest, APerfectLevelFromTheModelingBoardToTheNextLevel) {
     ASSERT_GE(lines.size(), 1u);
     Json report = Json::parse(lines.front());
     EXPECT_EQ(report["complete"], true);
-    EXPECT_EQ(report["bake"], "right");
-    EXPECT_EQ(report["stars"], 3);
-    EXPECT_EQ(report["reward"], 100);
+    EXPECT_EQ(report["bake"], c.bake);
+    EXPECT_EQ(report["stars"], c.stars);
+    EXPECT_EQ(report["reward"], c.reward);
     ASSERT_NE(GameManager::Instance(), nullptr);
-    EXPECT_EQ(GameManager::Instance()->playerData.money, 500);
+    EXPECT_EQ(GameManager::Instance()->playerData.money, c.coins);
     EXPECT_EQ(GameManager::Instance()->playerData.lastCompletedLevel, 1);
 }
+
+// The perfect player claims five times the full reward; the wrong one bakes raw, scores nothing
+// right and leaves with the base reward.
+INSTANTIATE_TEST_SUITE_P(Bots, LevelFinishScenePlay,
+                         ::testing::Values(PlayCase{BotStrategy::Perfect, "right", 3, 100, 500},
+                                           PlayCase{BotStrategy::Wrong, "raw", 1, 25, 25}));
 
 }  // namespace
 }  // namespace knead
