@@ -151,3 +151,16 @@ TEST_F(OrderTest, FlourEffectsPointIsTheCataloguesPoint) {
     level->orderDataHandler = nullptr;
     EXPECT_EQ(level->GetFlourEffectsPoint(), nullptr);
 }
+
+TEST_F(OrderTest, ASmallCatalogueOffersWhatItHasInsteadOfReadingPastItsEnd) {
+    Build(true, 2, 1);
+    FirstFrame();
+    auto flours = OfferedFlours();
+    EXPECT_NE(flours[0], nullptr);
+    EXPECT_NE(flours[1], nullptr);
+    EXPECT_NE(flours[0], flours[1]);
+    EXPECT_EQ(flours[2], nullptr);
+    EXPECT_NE(std::find(flours.begin(), flours.begin() + 2, level->originalOrder.flour), flours.begin() + 2);
+    EXPECT_EQ(level->originalOrder.filling, handler->filling[0]);
+    EXPECT_EQ(OfferedFillings()[1], nullptr);
+}
