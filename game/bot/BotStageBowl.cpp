@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/ProgressBar.h"
 #include "game/bot/BotInput.h"
 #include "game/bot/BotPaths.h"
@@ -99,15 +100,39 @@ void PickFilling(BotContext& ctx) {
     ctx.input.Pause(0.5f);
 }
 
-// Circles on the screen steer the mixer round the bowl: `turns` turns of `radius` pixels.
-std::vector<Vec2> Circles(Vec2 centre, float radius, int turns, float phase) {
-    std::vector<Vec2> path;
+// A stirring path for the finger: from `start` it first brings the mixer over the bowl's
+// centre (`centre` on the screen, as the steering sees it), then circles it `turns` times with
+// the radius swinging between `inner` and `outer` pixels, so the beaters pass over the whole
+// bowl.
+std::vector<Vec2> Stir(Vec2 start, Vec2 centre, float inner, float outer, int turns, float phase) {
+    std::vector<Vec2> path{start, centre};
     const int perTurn = 24;
-    for (int i = 0; i <= turns * perTurn; ++i) {
+    const int n = turns * perTurn;
+    for (int i = 0; i <= n; ++i) {
         float a = phase + static_cast<float>(i) / perTurn * 6.2831853f;
-        path.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+        float swing = 0.5f - 0.5f * std::cos(static_cast<float>(i) / static_cast<float>(n) * 6.2831853f * 2);
+        float r = inner + (outer - inner) * swing;
+        path.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
     }
     return path;
+}
+
+// Where the finger must go for the mixer to stand over the bowl's centre: the control moves the
+// mixer by its pointer motion, 0.0001 units a pixel times its sensitivity (screen y is depth).
+Vec2 CentreFor(const UI_MixingJoystick& control, Vec2 start) {
+    SceneObject* mixer = control.mixer.Get();
+    Transform* centre = control.center.Get();
+    const float perPixel = 0.0001f * control.sensetivity;
+    if (!mixer || !centre || perPixel <= 0) return start;
+    const Vec3 from = mixer->GetTransform().Position();
+    const Vec3 to = centre->Position();
+    return {start.x + (to.x - from.x) / perPixel, start.y + (to.z - from.z) / perPixel};
+}
+
+// Pixels of pointer motion for a mixer move of `units`.
+float Pixels(const UI_MixingJoystick& control, float units) {
+    const float perPixel = 0.0001f * control.sensetivity;
+    return perPixel > 0 ? units / perPixel : units;
 }
 
 void Mix(BotContext& ctx) {
@@ -123,14 +148,17 @@ void Mix(BotContext& ctx) {
         ctx.Progress();
     }
     if (ctx.stageSeconds < ctx.settleSeconds) return;
-    // The steering starts from where the finger lands, so the circle is drawn round the press.
     const Vec2 at = PressPoint();
+    const Vec2 centre = CentreFor(*control, at);
+    const float reach = Pixels(*control, control->radius);
     switch (ctx.strategy) {
-        case BotStrategy::Perfect: ctx.input.Drag(Circles(at, 80, 6, 0), 9.0f); break;
-        case BotStrategy::Wrong: ctx.input.Drag(Circles(at, 140, 2, 0), 2.5f); break;
+        case BotStrategy::Perfect: ctx.input.Drag(Stir(at, centre, 0.15f * reach, 0.95f * reach, 6, 0), 9.0f); break;
+        // Wide circles: the bowl's edge holds the mixer back for much of them.
+        case BotStrategy::Wrong: ctx.input.Drag(Stir(at, centre, 1.2f * reach, 1.6f * reach, 3, 0), 4.5f); break;
         default: {
             const int turns = 1 + ctx.rng.Below(4);
-            ctx.input.Drag(Circles(at, ctx.rng.Range(40, 120), turns, ctx.rng.Range(0, 6.28f)),
+            ctx.input.Drag(Stir(at, centre, ctx.rng.Range(0.0f, 0.4f) * reach, ctx.rng.Range(0.6f, 1.3f) * reach,
+                                turns, ctx.rng.Range(0, 6.28f)),
                            ctx.rng.Range(1.2f, 1.8f) * static_cast<float>(turns));
             break;
         }
