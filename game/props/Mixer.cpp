@@ -1,6 +1,8 @@
 // The mixer's contact rules and its beaters.
 #include "game/props/Mixer.h"
 
+#include <algorithm>
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
@@ -67,7 +69,12 @@ void Mixer::OnTriggerContact(Collider& other) {
             bone->constraints = RigidBodyConstraints::FreezeRotation;
             Transform& t = bone->GetTransform();
             Vec3 s = t.LocalScale();
-            if (s.x > 0.0f) t.SetLocalScale(s - Vec3::One() * (2.0f * Time::FixedDeltaTime()));
+            const float step = 2.0f * Time::FixedDeltaTime();
+            if (level->IsMixingColorsReady()) {
+                if (s.x > 0.0f) t.SetLocalScale(s - Vec3::One() * step);
+            } else if (s.x > kFlourFloorBeforeColours) {
+                t.SetLocalScale(s - Vec3::One() * std::min(step, s.x - kFlourFloorBeforeColours));
+            }
             if (level->IsMixingColorsReady()) level->MixDough(bone);
         }
     }

@@ -19,6 +19,10 @@ public:
     // Layers of what the mixer touches.
     static constexpr int kWaterLayer = 4;
     static constexpr int kLooseLayer = 10;
+    // Until the colours are mixed a touched flour bone shrinks no further than this: a bone
+    // shrunk to nothing has no collider left, could never be handed to the mixing step, and
+    // the dough could never finish rising.
+    static constexpr float kFlourFloorBeforeColours = 0.1f;
 
     Ref<SceneObject> mainGO;
     std::vector<Ref<MixerRotator>> rotators;

@@ -102,13 +102,35 @@ TEST_F(MixerTest, AFlourBoneBeforeTheColourPhaseEndsOnlyShrinksALittle) {
     EXPECT_EQ(Effects(), 1u);
 }
 
+TEST_F(MixerTest, BeforeTheColourPhaseEndsAFlourBoneKeepsEnoughToBeTouchedAgain) {
+    RigidBody* bone = heap->Bone(1);
+    for (int i = 0; i < 40; ++i) mixer->OnTriggerContact(ColliderOf(bone));
+    EXPECT_FLOAT_EQ(bone->GetTransform().LocalScale().x, Mixer::kFlourFloorBeforeColours);
+    level->mixingColorsReady = true;
+    mixer->OnTriggerContact(ColliderOf(bone));
+    EXPECT_EQ(heap->indexesReduceBones, (std::vector<int>{1}));
+}
+
 TEST_F(MixerTest, AFlourBoneWithNothingLeftIsNotShrunkFurther) {
     RigidBody* bone = heap->Bone(1);
-    for (float x : {0.0f, -0.01f}) {
-        bone->GetTransform().SetLocalScale(Vec3::One() * x);
-        mixer->OnTriggerContact(ColliderOf(bone));
-        EXPECT_EQ(bone->GetTransform().LocalScale().x, x);
+    for (bool colours : {false, true}) {
+        level->mixingColorsReady = colours;
+        for (float x : {0.0f, -0.01f}) {
+            bone->GetTransform().SetLocalScale(Vec3::One() * x);
+            mixer->OnTriggerContact(ColliderOf(bone));
+            EXPECT_EQ(bone->GetTransform().LocalScale().x, x) << colours;
+        }
     }
+}
+
+TEST_F(MixerTest, AfterTheColourPhaseAContactShrinksPastTheFloor) {
+    level->mixingColorsReady = true;
+    // A stray body on the flour layer: the mixing step ignores it, so only the contact acts.
+    Collider& stray = Loose(6);
+    stray.GetSceneObject().AddComponent<RigidBody>()->useGravity = false;
+    stray.GetTransform().SetLocalScale(Vec3::One() * 0.05f);
+    mixer->OnTriggerContact(stray);
+    EXPECT_NEAR(stray.GetTransform().LocalScale().x, 0.05f - 2 * kStep, 1e-6f);
 }
 
 TEST_F(MixerTest, AfterTheColourPhaseAFlourBoneIsHandedToTheMixingStep) {

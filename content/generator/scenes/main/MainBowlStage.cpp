@@ -98,10 +98,16 @@ void AddDoughBodies(MainScene& main, int& ready, int& target) {
     const MeshInfo& mesh = MeshRegistry::Get("dough");
     std::vector<int> bones = MakeBonesPhysical(s, dough, mesh, kDoughLayer, 0.02f);
     for (int bone : bones) s.Object(bone)["scale"] = ToJson(Vec3::One() * 0.001f);
-    // A bone and the one above it rise together (lattice index = layer × 25 + row × 5 + col).
-    Json chains = Json::array();
-    for (int k = 0; k < 25 && k + 25 < static_cast<int>(bones.size()); ++k)
-        chains.push_back(Json{{"chain", Json::array({bones[k], bones[k + 25]})}});
+    // Chains (index = layer × 25 + row × 5 + col): the front two rows rise together first, and
+    // any other bone brings all the rest. The rows alone stay below half, so the heap is not
+    // shrunk away before the whole dough has been called up: every later touch either stays
+    // under half or raises everything at once.
+    Json front = Json::array(), all = Json::array();
+    for (size_t k = 0; k < bones.size(); ++k) {
+        if ((k % 25) / 5 < 2) front.push_back(bones[k]);
+        all.push_back(bones[k]);
+    }
+    Json chains = Json::array({Json{{"chain", front}}, Json{{"chain", all}}});
     ready = s.AddComponent(dough, "DoughController",
                            Json{{"skinnedMeshRenderer", ComponentOf(s, dough, "SkinnedMesh")},
                                 {"rigidbodies", Ids(bones)},
