@@ -24,8 +24,9 @@ using shop_items::Item;
 constexpr float kStandDistance = 1.3f;
 constexpr float kStandScreenY = 0.55f;
 constexpr float kHalfFov = 20.0f;
-// Tipped toward the camera so the items are seen from a low angle, not from above.
-constexpr float kStandTilt = -38.0f;
+// The stand's up axis tipped back toward the camera's up, so the items are seen from a low
+// angle rather than from above as the kitchen is.
+constexpr float kStandTilt = 45.0f;
 
 Vec3 ReadVec3(const Json& j) {
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
@@ -41,10 +42,11 @@ Vec3 StandPoint(MainScene& main) {
     return eye + (forward + up * lift) * kStandDistance;
 }
 
-// A stand object in front of the camera that turns slowly with its items.
-int AddStand(SceneWriter& s, const std::string& name, Vec3 at, float scale) {
+// A stand object in front of the camera that turns slowly with its items (rooms, whose origin
+// is at their back wall, stand still and face the camera).
+int AddStand(SceneWriter& s, const std::string& name, Vec3 at, float scale, float speed = 28) {
     int stand = s.AddObject(name, 0, at, {kStandTilt, 0, 0}, {scale, scale, scale});
-    s.AddComponent(stand, "ShopItemRotator", Json{{"speed", 28}});
+    s.AddComponent(stand, "ShopItemRotator", Json{{"speed", speed}});
     return stand;
 }
 
@@ -136,8 +138,8 @@ int BuildUnlockWindow(MainScene& main, const UnlockKind& kind, Vec3 standAt) {
         Panel(s, cell);
         int button = s.AddComponent(cell, "Button");
         int highlight = UiObject(s, "Highlight", cell, Stretch({24, 24}), false);
-        Panel(s, highlight, Color{palette::kGreen.r, palette::kGreen.g, palette::kGreen.b, 0.45f});
-        s.Fields(s.AddComponent(highlight, "Image"))["raycastTarget"] = false;
+        s.Fields(Panel(s, highlight, Color{palette::kGreen.r, palette::kGreen.g, palette::kGreen.b, 0.45f}))
+            ["raycastTarget"] = false;
         int picture = UiObject(s, "Picture", cell, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 6}, {190, 190}), false);
         int icon = Picture(s, picture, shop_items::IconPath(item));
         int lock = UiObject(s, "Lock", cell, Stretch({24, 24}));
@@ -173,6 +175,7 @@ struct TabKind {
     const char* label;
     float x;
     float standScale;
+    float standSpeed;
 };
 
 // The tabbed shop: three pill tabs over three pages, each page a grid of cells made from the
@@ -183,14 +186,14 @@ int BuildTabbedShop(MainScene& main, Vec3 standAt) {
     int sheet = AddSheet(s, window, 1180);
     ButtonIds close = RoundButton(s, "Close", sheet, Rect({1, 1}, {1, 1}, {-10, 24}, {150, 150}, {1, 0}),
                                   "textures/ui/icon_close.png");
-    const TabKind kinds[] = {{"Bowls", "Bowls", -315, 0.6f}, {"Knives", "Knives", 0, 0.6f},
-                             {"Rooms", "Rooms", 315, 0.026f}};
+    const TabKind kinds[] = {{"Bowls", "Bowls", -315, 0.42f, 28}, {"Knives", "Knives", 0, 0.4f, 28},
+                             {"Rooms", "Rooms", 315, 0.016f, 0}};
     int tabs[3];
     for (int k = 0; k < 3; ++k) {
         const TabKind& t = kinds[k];
         int page = UiObject(s, std::string(t.name) + "Page", sheet, Stretch());
         int grid = AddGrid(s, page, 210);
-        int stand = AddStand(s, std::string("ShopStand_") + t.name, standAt, t.standScale);
+        int stand = AddStand(s, std::string("ShopStand_") + t.name, standAt, t.standScale, t.standSpeed);
         int pageC = s.AddComponent(page, "UI_ShopPage",
                                    Json{{"CellsContainer", grid},
                                         {"PreviewModelsContainer", stand},
@@ -240,9 +243,9 @@ void BuildShops(MainScene& main) {
     int roomContainer = s.AddObject("RoomDecor", 0);
 
     const UnlockKind knives{"KnifeShopWindow", "UI_KnifeShop", "UI_KnifeShopCell", "knifeCells", "Knives",
-                            "Unlock a random knife", &shop_items::Knives(), 0.6f};
+                            "Unlock a random knife", &shop_items::Knives(), 0.4f};
     const UnlockKind bowls{"BowlShopWindow", "UI_BowlShop", "UI_BowlShopCell", "ui_cells", "Bowls",
-                           "Unlock a random bowl", &shop_items::Bowls(), 0.6f};
+                           "Unlock a random bowl", &shop_items::Bowls(), 0.42f};
     int knifeShop = BuildUnlockWindow(main, knives, standAt);
     int bowlShop = BuildUnlockWindow(main, bowls, standAt);
     int shop = BuildTabbedShop(main, standAt);
