@@ -1,42 +1,17 @@
-// The filling choice window: three cards of the fillings the level offers, with a pointing hand
-// and a help label on the first level.
+// The filling choice window: three cards of the fillings the level offers, opened once the
+// water is in the bowl.
 #pragma once
 
-#include <memory>
-
-#include "engine/scene/Component.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/SceneObject.h"
+#include "game/recipes/FillingData.h"
+#include "game/ui/UI_ChoiceWindow.h"
 #include "game/ui/UI_FillingButton.h"
 
 namespace knead {
 
-struct FillingData;
-
-class UI_FillingChoice : public Component {
-public:
-    // The three cards, in offer order.
-    Ref<UI_FillingButton> button_1;
-    Ref<UI_FillingButton> button_2;
-    Ref<UI_FillingButton> button_3;
-    Ref<SceneObject> firstLevelHelpLabel;
-    Ref<SceneObject> firstLevelHelperHand;
-
-    // Fills the three cards in this order and sets up the first-level help.
-    void Init(std::shared_ptr<FillingData> data_1, std::shared_ptr<FillingData> data_2,
-              std::shared_ptr<FillingData> data_3);
-    void Open();
-
-    void Reflect(Fields& f) override {
-        f("button_1", button_1)("button_2", button_2)("button_3", button_3)(
-            "firstLevelHelpLabel", firstLevelHelpLabel)("firstLevelHelperHand", firstLevelHelperHand);
-    }
-
-private:
-    void Close();
-    // On level 1 the hand sits on the ordered entry's picture and the label shows; otherwise
-    // both are hidden.
-    void CheckFirstLevelHelp();
+class UI_FillingChoice : public UI_ChoiceWindow<UI_FillingButton, FillingData> {
+protected:
+    // The order card has done its job once the last ingredient is picked.
+    void AfterPick() override;
 };
 
 }  // namespace knead
