@@ -153,7 +153,7 @@ void ExpectRenderersComplete(World& world) {
 
 }  // namespace
 
-TEST_F(ScenesContent, MainLoadsAndShowsTheKitchenUnderTheTitle) {
+TEST_F(ScenesContent, MainLoadsAndShowsTheKitchenUnderTheStartWindow) {
     Load("MAIN");
     Run(120);
     ExpectCleanLog();
@@ -161,24 +161,23 @@ TEST_F(ScenesContent, MainLoadsAndShowsTheKitchenUnderTheTitle) {
     ExpectRenderersComplete(world_);
     CheckKitchen();
 
-    // The title interface: a canvas at the phone's reference size, the title in bold, and a
-    // primary button big enough to touch.
+    // The start window: a canvas at the phone's reference size and a bold primary Start button
+    // big enough to touch (tests/game/ui checks the rest of the screens).
     auto* canvas = world_.FindComponent<Canvas>();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->referenceResolution.x, 1080.0f);
     EXPECT_EQ(canvas->referenceResolution.y, 1920.0f);
-    auto* title = Object("Title").GetComponent<Text>();
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->text, "Knead");
-    EXPECT_TRUE(title->bold);
-    SceneObject& play = Object("PlayButton");
-    ASSERT_TRUE(play.GetComponent<Button>());
-    Vec2 size = play.GetComponent<RectTransform>()->Size();
+    SceneObject& start = Object("StartButton");
+    ASSERT_TRUE(start.GetComponent<Button>());
+    Vec2 size = start.GetComponent<RectTransform>()->Size();
     EXPECT_GE(size.x, 140.0f);
     EXPECT_GE(size.y, 140.0f);
-    auto* label = Object("Label").GetComponent<Text>();
+    Transform* labelObject = start.GetTransform().Find("Label");
+    ASSERT_TRUE(labelObject);
+    auto* label = labelObject->GetSceneObject().GetComponent<Text>();
     ASSERT_TRUE(label);
-    EXPECT_EQ(label->text, "Play");
+    EXPECT_EQ(label->text, "Start");
+    EXPECT_TRUE(label->bold);
 }
 
 TEST_F(ScenesContent, ShowroomMovesEverything) {
