@@ -22,8 +22,12 @@ void StampSpan(uint8_t* px, int channels, int from, int to, const RowBrush& b, c
 // k places on, := lerp(itself, source pixel k, weight of source pixel k). Pixels are handled in
 // ascending order, `step` at a time (1 to kSmearBlock); each group is read in full before it is
 // written, so src and dst may overlap within a row as long as the caller's order allows it.
-constexpr int kSmearBlock = 4;
+constexpr int kSmearBlock = 8;
 void SmearSpan(uint8_t* dst, const uint8_t* src, int channels, int from, int to, int step,
                const RowBrush& b);
+
+// Lets the kernels use eight-pixel groups where the CPU has them (the default), or keeps them to
+// four (tests compare the two). Returns whether this CPU and build have the wide groups.
+bool AllowWideKernels(bool allowed);
 
 }  // namespace knead::paint

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "game/painting/PaintKernels.h"
 #include "game/painting/TextureMorphing.h"
 
 using namespace knead;
@@ -96,47 +97,59 @@ const TextureFormat kFormats[] = {TextureFormat::RGBA32, TextureFormat::RGB24};
 }  // namespace
 
 TEST(PaintKernels, StampMatchesThePerPixelFormula) {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> uv(-0.2f, 1.2f), unit(0.0f, 1.0f);
-    for (TextureFormat f : kFormats)
-        for (int round = 0; round < 300; ++round) {
-            Pair p;
-            Fill(p, rng, f);
-            for (int k = 0; k < 4; ++k) {
-                Vec2 at{uv(rng), uv(rng)};
-                // Pixel-centred brushes too, where weights hit exact values.
-                if (k == 0) at = {std::floor(at.x * p.fast.w) / p.fast.w, std::floor(at.y * p.fast.h) / p.fast.h};
-                float r = RandomRadius(rng), power = RandomPower(rng);
-                Color cl(unit(rng), unit(rng), unit(rng), unit(rng));
-                p.fast.InsertPixels(at, r, cl, power);
-                ReferenceStamp(*p.reference, at, r, cl, power);
+    // Every group width the CPU offers gives the same bytes.
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "eight-pixel groups where the CPU has them" : "four-pixel groups");
+        paint::AllowWideKernels(wide);
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> uv(-0.2f, 1.2f), unit(0.0f, 1.0f);
+        for (TextureFormat f : kFormats)
+            for (int round = 0; round < 300; ++round) {
+                Pair p;
+                Fill(p, rng, f);
+                for (int k = 0; k < 4; ++k) {
+                    Vec2 at{uv(rng), uv(rng)};
+                    // Pixel-centred brushes too, where weights hit exact values.
+                    if (k == 0) at = {std::floor(at.x * p.fast.w) / p.fast.w, std::floor(at.y * p.fast.h) / p.fast.h};
+                    float r = RandomRadius(rng), power = RandomPower(rng);
+                    Color cl(unit(rng), unit(rng), unit(rng), unit(rng));
+                    p.fast.InsertPixels(at, r, cl, power);
+                    ReferenceStamp(*p.reference, at, r, cl, power);
+                }
+                ASSERT_EQ(std::vector<uint8_t>(p.fast.Txture->Data(), p.fast.Txture->Data() + p.fast.Txture->DataSize()),
+                          std::vector<uint8_t>(p.reference->Data(), p.reference->Data() + p.reference->DataSize()))
+                    << "format " << static_cast<int>(f) << " round " << round;
             }
-            ASSERT_EQ(std::vector<uint8_t>(p.fast.Txture->Data(), p.fast.Txture->Data() + p.fast.Txture->DataSize()),
-                      std::vector<uint8_t>(p.reference->Data(), p.reference->Data() + p.reference->DataSize()))
-                << "format " << static_cast<int>(f) << " round " << round;
-        }
+    }
+    paint::AllowWideKernels(true);
 }
 
 TEST(PaintKernels, SmearMatchesTheColumnByColumnFormula) {
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> pos(-10.0f, 100.0f), shift(-12.0f, 12.0f);
-    for (TextureFormat f : kFormats)
-        for (int round = 0; round < 600; ++round) {
-            Pair p;
-            Fill(p, rng, f);
-            for (int k = 0; k < 4; ++k) {
-                Vec2 at{pos(rng), pos(rng)};
-                Vec2 dir{shift(rng), shift(rng)};
-                // Strokes along one axis, where the carried colour runs within a row or column.
-                if (round % 4 == 1) dir.y = 0.2f * dir.y / 12.0f;
-                if (round % 4 == 2) dir.x = 0.2f * dir.x / 12.0f;
-                if (round % 8 == 3) dir = {static_cast<float>(1 + rng() % 5), 0};
-                float r = RandomRadius(rng), power = RandomPower(rng);
-                p.fast.Morph(at, dir, power, r);
-                ReferenceSmear(*p.reference, at, dir, power, r);
+    // Every group width the CPU offers gives the same bytes.
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "eight-pixel groups where the CPU has them" : "four-pixel groups");
+        paint::AllowWideKernels(wide);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> pos(-10.0f, 100.0f), shift(-12.0f, 12.0f);
+        for (TextureFormat f : kFormats)
+            for (int round = 0; round < 600; ++round) {
+                Pair p;
+                Fill(p, rng, f);
+                for (int k = 0; k < 4; ++k) {
+                    Vec2 at{pos(rng), pos(rng)};
+                    Vec2 dir{shift(rng), shift(rng)};
+                    // Strokes along one axis, where the carried colour runs within a row or column.
+                    if (round % 4 == 1) dir.y = 0.2f * dir.y / 12.0f;
+                    if (round % 4 == 2) dir.x = 0.2f * dir.x / 12.0f;
+                    if (round % 8 == 3) dir = {static_cast<float>(1 + rng() % 5), 0};
+                    float r = RandomRadius(rng), power = RandomPower(rng);
+                    p.fast.Morph(at, dir, power, r);
+                    ReferenceSmear(*p.reference, at, dir, power, r);
+                }
+                ASSERT_EQ(std::vector<uint8_t>(p.fast.Txture->Data(), p.fast.Txture->Data() + p.fast.Txture->DataSize()),
+                          std::vector<uint8_t>(p.reference->Data(), p.reference->Data() + p.reference->DataSize()))
+                    << "format " << static_cast<int>(f) << " round " << round;
             }
-            ASSERT_EQ(std::vector<uint8_t>(p.fast.Txture->Data(), p.fast.Txture->Data() + p.fast.Txture->DataSize()),
-                      std::vector<uint8_t>(p.reference->Data(), p.reference->Data() + p.reference->DataSize()))
-                << "format " << static_cast<int>(f) << " round " << round;
-        }
+    }
+    paint::AllowWideKernels(true);
 }
