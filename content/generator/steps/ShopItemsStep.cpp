@@ -64,11 +64,16 @@ void WriteCounterCovers(ContentContext& ctx) {
         m.SetColor("_Color", look.colour).SetFloat("_Glossiness", look.gloss).SetFloat("_Metallic", 0);
         if (look.grain) m.SetTexture("_MainTex", "textures/wood.png");
         MaterialLibrary::Write(ctx, m);
+        // The mesh's own slot material (the first room's look); each room names its variant.
+        if (r == 0) {
+            m.name = "CounterCover";
+            MaterialLibrary::Write(ctx, m);
+        }
     }
     const MeshInfo& table = MeshRegistry::Get("table");
     Vec3 size = table.Size();
     MeshBuilder b("counter_cover");
-    b.UseSlot(CounterMaterial(0));
+    b.UseSlot("CounterCover");
     // 8 mm thick, its top 5 mm above the counter's: nothing standing on the counter sinks visibly.
     shapes::RoundedBox(b, {size.x + 0.012f, 0.008f, size.z + 0.012f}, 0.004f, 2, 1.0f);
     b.ComputeTangents();
