@@ -33,20 +33,15 @@ Canvas InfoIcon() {
     return c;
 }
 
-// A shopping bag in warm coral with two handles: the tabbed shop's button.
+// A shopping bag in warm coral with an arched handle: the tabbed shop's button.
 Canvas ShopIcon() {
     Canvas c(128, 128);
     Color bag = Color::Hex(0xF08A7E), dark = Shade(bag, 0.72f);
     std::vector<Vec2> body = {{26, 46}, {102, 46}, {108, 112}, {20, 112}};
     auto bodySdf = [&](Vec2 p) { return sdf::Polygon(p, body) - 5; };
     c.SoftShadow([&](Vec2 p) { return bodySdf(p - Vec2{0, 4}); }, kShadowSoft, 5);
-    for (float x : {46.0f, 82.0f}) {
-        c.Fill(
-            [x](Vec2 p) {
-                return sdf::Intersect(std::fabs(sdf::Circle(p, {x, 46}, 15)) - 4.5f, p.y - 46);
-            },
-            dark);
-    }
+    // One arched handle over the opening.
+    c.Fill([](Vec2 p) { return sdf::Intersect(std::fabs(sdf::Circle(p, {64, 46}, 24)) - 5.0f, p.y - 48); }, dark);
     c.Fill(bodySdf, bag);
     c.Fill([](Vec2 p) { return sdf::RoundedBox(p, {64, 52}, {40, 3}, 2); }, dark);
     // A little tag on the front, like a price ticket.
