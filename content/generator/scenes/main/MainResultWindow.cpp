@@ -92,14 +92,14 @@ void AddStageControls(MainScene& main) {
     Json& registry = s.Fields(main.Id("UI_MainManager"));
 
     Surface modeling = AddSurface(main, "ModelingJoystick", "Drag over the dough to shape it",
-                                  "Push the dough toward the outline", stageanim::kHandCircleController,
+                                  "Push the dough to the outline", stageanim::kHandCircleController,
                                   Color::Hex(0xD9A066), true);
     registry["modelingJoystick"] = s.AddComponent(
         modeling.object, "UI_ModelingJoystick",
         Json{{"ui_help", modeling.hint}, {"ui_firstLevelHelper", modeling.helper},
              {"ui_modelingProgress", modeling.bar}, {"raycastTarget", 1 << 11}, {"maxRaycastDistance", 200}});
 
-    Surface baking = AddSurface(main, "BakingJoystick", "Hold, and let go in the green", "Let go while the marker is in the green",
+    Surface baking = AddSurface(main, "BakingJoystick", "Hold, and let go in the green", "Let go in the green",
                                 stageanim::kHandPressController, Color::Hex(0xE07B39), true);
     // The timing bar: raw dough pale on the left, the green zone, burnt dark on the right, and a
     // marker that sweeps along it while the finger is down.
@@ -130,7 +130,7 @@ void AddStageControls(MainScene& main) {
     if (int flames = main.Id("StoveFirePS")) bakingFields["stoveFirePS"] = Json::array({flames});
     registry["bakingJoystick"] = s.AddComponent(baking.object, "UI_BakingJoystick", bakingFields);
 
-    Surface slicing = AddSurface(main, "SlicingJoystick", "Hold to slice", "Keep holding: the knife saws while you press",
+    Surface slicing = AddSurface(main, "SlicingJoystick", "Hold to slice", "Keep holding to saw",
                                  stageanim::kHandPressController, Color::Hex(0xC98A4B), false);
     Json slicingFields{{"ui_help", slicing.hint}, {"ui_firstLevelHelper", slicing.helper}};
     if (int knife = main.Id("KnifeInUse")) slicingFields["knifeGO"] = knife;
@@ -174,9 +174,9 @@ void AddResultWindow(MainScene& main) {
     int window = Ui(s, "FinalWindow", main.canvas, Fill(), false);
     int panel = Ui(s, "Panel", window, Centered(0, 40, 920, 1240));
     Picture(s, panel, "textures/ui/panel.png", Color::White(), true, 64);
-    Label(s, panel, "Order served!", 76, palette::kText, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -60}, {820, 100}));
+    Label(s, panel, "Order served!", 76, palette::kText, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -50}, {820, 100}));
 
-    int starsRow = Ui(s, "Stars", panel, Centered(0, 370, 720, 220));
+    int starsRow = Ui(s, "Stars", panel, Centered(0, 300, 720, 220));
     int stars[3] = {};
     for (int i = 0; i < 3; ++i) {
         const float x = (i - 1) * 220.0f;
@@ -187,7 +187,7 @@ void AddResultWindow(MainScene& main) {
         Picture(s, stars[i], "textures/ui/star.png", Color::White());
     }
 
-    int rewardRow = Ui(s, "Reward", panel, Centered(0, 170, 520, 130));
+    int rewardRow = Ui(s, "Reward", panel, Centered(0, 130, 520, 130));
     int coin = Ui(s, "Coin", rewardRow, Rect({0, 0.5}, {0, 0.5}, {0, 0.5}, {60, 0}, {110, 110}));
     Picture(s, coin, "textures/ui/coin.png", Color::White());
     int reward = Label(s, rewardRow, "0", 96, palette::kGold, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {60, 0}, {-120, 0}));

@@ -1,0 +1,129 @@
+// Pictures of stages 4 to 6 for the docs, taken from a perfect bot's level drawn on SDL's
+// offscreen driver at 1080 x 1920: kneading, the stove's timing bar, slicing and the result.
+// Runs when KNEAD_SHOTS_DIR names the folder to write them to:
+//   KNEAD_SHOTS_DIR=docs/images ./tests/test_game_level --gtest_filter='LevelFinishShots*'
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/app/CommandLine.h"
+#include "engine/assets/Asset.h"
+#include "engine/backends/gl/Screenshot.h"
+#include "engine/backends/sdl/SdlFrontEnd.h"
+#include "engine/base/Random.h"
+#include "engine/io/PrefStore.h"
+#include "engine/scene/World.h"
+#include "engine/ui/ProgressBar.h"
+#include "engine/ui/Screen.h"
+#include "game/bot/Bot.h"
+#include "game/bot/BotStage.h"
+#include "game/controls/UI_BakingJoystick.h"
+#include "game/controls/UI_ModelingJoystick.h"
+#include "game/controls/UI_SlicingJoystick.h"
+#include "game/level/LevelManager.h"
+#include "game/ui/UI_FinalWindow.h"
+#include "game/ui/UI_MainManager.h"
+
+namespace knead {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+template <class T>
+bool Shown(const Ref<T>& c) {
+    return c && c->GetSceneObject().ActiveInHierarchy();
+}
+
+TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
+    const char* out = std::getenv("KNEAD_SHOTS_DIR");
+    if (!out) GTEST_SKIP() << "set KNEAD_SHOTS_DIR to write the pictures";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto data = std::filesystem::temp_directory_path() / ("knead-shots-" + std::to_string(getpid()));
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    Prefs::Open((data / "prefs.json").string());
+    AssetStore::SetContentRoot(KNEAD_TEST_CONTENT_DIR);
+    Options options;
+    options.screenWidth = 1080;
+    options.screenHeight = 1920;
+    SdlFrontEnd frontEnd;
+    std::string message;
+    if (!frontEnd.Open(options, message)) GTEST_SKIP() << "no GL driver: " << message;
+    frontEnd.SetFramePacing(false);
+    Random::Seed(1);
+
+    struct Shot {
+        const char* file;
+        std::function<bool()> ready;
+        bool taken = false;
+    };
+    double resultSince = -1;
+    int64_t frame = 0;
+    std::vector<Shot> shots = {
+        {"kneading.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->modelingJoystick) && ui->modelingJoystick->ui_modelingProgress &&
+                    ui->modelingJoystick->ui_modelingProgress->Value() > 0.75f;
+         }},
+        {"stove-timing-bar.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->bakingJoystick) && ui->bakingJoystick->controlSliderCoroutine.IsRunning() &&
+                    ui->bakingJoystick->controlSlider->Value() > 0.55f;
+         }},
+        {"slicing.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->slicingJoystick) && ui->slicingJoystick->isSlicing &&
+                    ui->slicingJoystick->indexCurrentPart >= 2;
+         }},
+        // Once the backdrop has dimmed fully.
+        {"result-window.png", [&] { return resultSince >= 0 && frame * kFrame - resultSince > 1.2; }},
+    };
+    {
+        World world;
+        ASSERT_TRUE(world.LoadSceneNow("Loader"));
+        Bot bot(Bot::Config{BotStrategy::Perfect, 1, 3});
+        bot.SetOutput([](const std::string&) {});
+        double mixingSince = -1;
+        while (!bot.Done() && frame < 60 * 240) {
+            world.RunFrame(kFrame);
+            LevelManager* level = LevelManager::Instance();
+            if (level && std::string(CurrentBotStage(world)) == botstage::kMixing) {
+                if (mixingSince < 0) mixingSince = frame * kFrame;
+                if (frame * kFrame - mixingSince > 12.0) level->OnMixingReady();
+            }
+            UI_MainManager* ui = UI_MainManager::Instance();
+            if (resultSince < 0 && ui && Shown(ui->finalWindow)) resultSince = frame * kFrame;
+            for (Shot& shot : shots) {
+                if (shot.taken || !shot.ready()) continue;
+                frontEnd.Draw(world);
+                std::string error;
+                const std::string path = (std::filesystem::path(out) / shot.file).string();
+                EXPECT_TRUE(Screenshot::Capture(path, frontEnd.Width(), frontEnd.Height(), error)) << error;
+                frontEnd.Swap();
+                shot.taken = true;
+            }
+            if (shots[3].taken) break;
+            ++frame;
+            // The bot waits while the result window is up, so the claim does not come first.
+            if (resultSince < 0) bot.AfterFrame(world, frame);
+        }
+    }
+    frontEnd.Close();
+    Prefs::Close();
+    std::filesystem::remove_all(data);
+    for (const Shot& shot : shots) {
+        EXPECT_TRUE(shot.taken) << shot.file;
+        if (shot.taken) EXPECT_GT(std::filesystem::file_size(std::filesystem::path(out) / shot.file), 10000u) << shot.file;
+    }
+}
+
+}  // namespace
+}  // namespace knead
