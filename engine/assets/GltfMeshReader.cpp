@@ -442,6 +442,28 @@ std::string FirstLine(std::string s) {
     return s;
 }
 
+// The .glb container, checked before tinygltf sees it (it trusts the chunk lengths): the
+// header's length is the file's, and every chunk lies inside it, the JSON chunk first.
+// Returns the fault, or "".
+std::string GlbContainerFault(const uint8_t* bytes, size_t size) {
+    auto u32 = [bytes](size_t at) {
+        return uint32_t(bytes[at]) | (uint32_t(bytes[at + 1]) << 8) | (uint32_t(bytes[at + 2]) << 16) |
+               (uint32_t(bytes[at + 3]) << 24);
+    };
+    if (u32(4) != 2) return "not glTF version 2";
+    if (u32(8) != size) return "the header's length is not the file's";
+    size_t at = 12;
+    for (int chunk = 0; at < size; ++chunk) {
+        if (size - at < 8) return "a chunk header is cut short";
+        const uint32_t length = u32(at);
+        if (length > size - at - 8) return "a chunk runs past the end of the file";
+        if (chunk == 0 && std::memcmp(bytes + at + 4, "JSON", 4) != 0) return "the first chunk is not JSON";
+        at += 8 + size_t(length);
+    }
+    if (at == 12) return "there is no JSON chunk";
+    return {};
+}
+
 }  // namespace
 
 std::shared_ptr<Mesh> GltfMeshReader::ReadFile(const std::string& fullPath) {
@@ -461,18 +483,12 @@ std::shared_ptr<Mesh> GltfMeshReader::ReadMemory(const uint8_t* bytes, size_t si
         Log::Error(source + ": not a glTF binary (.glb) file");
         return nullptr;
     }
-    tinygltf::Model model;
-    tinygltf::TinyGLTF loader;
-    std::string err, warn;
-    bool ok = loader.LoadBinaryFromMemory(&model, &err, &warn, bytes,
-                                          static_cast<unsigned int>(size), "");
-    if (!ok) {
-        Log::Error(source + ": malformed glTF (" + FirstLine(err.empty() ? "unreadable" : err) +
-                   ")");
+    if (std::string fault = GlbContainerFault(bytes, size); !fault.empty()) {
+        Log::Error(source + ": malformed glTF (" + fault + ")");
         return nullptr;
     }
-    std::string error;
-    std::shared_ptr<Mesh> mesh = Convert(model, error);
+    tinygltf::Model model;
+    tinygltf::TinyGLTF loader;
     // Our meshes are self-contained and carry no pictures: a file that names another file is
     // refused rather than read from wherever it points, and embedded pictures are not decoded.
     tinygltf::FsCallbacks noFiles{};
@@ -491,6 +507,16 @@ std::shared_ptr<Mesh> GltfMeshReader::ReadMemory(const uint8_t* bytes, size_t si
             return true;
         },
         nullptr);
+    std::string err, warn;
+    bool ok = loader.LoadBinaryFromMemory(&model, &err, &warn, bytes,
+                                          static_cast<unsigned int>(size), "");
+    if (!ok) {
+        Log::Error(source + ": malformed glTF (" + FirstLine(err.empty() ? "unreadable" : err) +
+                   ")");
+        return nullptr;
+    }
+    std::string error;
+    std::shared_ptr<Mesh> mesh = Convert(model, error);
     if (!mesh) {
         Log::Error(source + ": malformed glTF (" + error + ")");
         return nullptr;

@@ -87,6 +87,11 @@ TEST_F(AnimFormatTest, MalformedFilesGiveOneErrorNamingFileAndKey) {
         {"anim/event.clip.json", R"({"length": 1, "events": [{"time": 2, "handler": "X"}]})",
          "events[0].time: outside the clip"},
         {"anim/typo.clip.json", R"({"lenght": 1})", "lenght: unknown key"},
+        // Numbers beyond their field's range are refused, never converted.
+        {"anim/slot.clip.json",
+         R"({"curves": [{"property": "material._A", "slot": 3e9, "keys": [{"t": 0, "v": 1}]}]})",
+         "curves[0].slot: is out of range"},
+        {"anim/far.clip.json", R"({"length": 1e300})", "length: expected a finite number"},
         {"anim/syntax.controller.json", R"({"states": [)", "not valid JSON"},
         {"anim/nostates.controller.json", R"({"parameters": []})",
          "states: a controller needs at least one state"},
@@ -110,6 +115,9 @@ TEST_F(AnimFormatTest, MalformedFilesGiveOneErrorNamingFileAndKey) {
          "bindings[0]: give exactly one of blendShape, material, materialColor"},
         {"anim/twice.controller.json", R"({"states": [{"name": "A"}, {"name": "A"}]})",
          "states[1].name: \"A\" is given twice"},
+        {"anim/default.controller.json",
+         R"({"parameters": [{"name": "N", "type": "int", "default": 1e300}], "states": [{"name": "A"}]})",
+         "parameters[0].default: is out of range"},
     };
     for (const Case& c : cases) {
         Write(c.path, c.text);

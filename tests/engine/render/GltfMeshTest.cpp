@@ -7,6 +7,7 @@
 
 #include "RenderFixtures.h"
 #include "engine/base/Log.h"
+#include "engine/assets/GltfMeshReader.h"
 #include "engine/assets/Mesh.h"
 
 using namespace knead;
@@ -281,4 +282,45 @@ TEST(GltfMesh, BadFilesGiveOneErrorNamingTheFile) {
                   nullptr);  // the failure is remembered, not re-reported
         EXPECT_EQ(log.Count(LogLevel::Error), 1);
     }
+}
+
+// A .glb whose chunk lengths disagree with the file is refused before the glTF library reads
+// it (the library trusts them and copies past the end of the file's bytes).
+TEST(GltfMesh, ChunkLengthsOutsideTheFileAreRefused) {
+    TempFolder dir;
+    ASSERT_TRUE(WriteModel(SkinnedFixture(), dir.File("good.glb")));
+    std::ifstream in(dir.File("good.glb"), std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32At = [](std::string& s, size_t at) -> uint32_t {
+        uint32_t v;
+        std::memcpy(&v, s.data() + at, 4);
+        return v;
+    };
+    auto setU32 = [](std::string& s, size_t at, uint32_t v) { std::memcpy(s.data() + at, &v, 4); };
+    std::string copy = good;
+    const size_t bin = 12 + 8 + u32At(copy, 12);
+    ASSERT_EQ(copy.substr(bin + 4, 3), "BIN");
+
+    std::string longBin = good;
+    setU32(longBin, bin, u32At(longBin, bin) + 8);
+    std::string longJson = good;
+    setU32(longJson, 12, static_cast<uint32_t>(good.size()));
+    std::string wrongTotal = good;
+    setU32(wrongTotal, 8, static_cast<uint32_t>(good.size() - 1));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {{"binary chunk past the end", longBin, "a chunk runs past the end"},
+                          {"JSON chunk past the end", longJson, "a chunk runs past the end"},
+                          {"header length not the file's", wrongTotal, "the header's length is not the file's"}};
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(GltfMeshReader::ReadMemory(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), "m.glb"),
+                  nullptr)
+            << c.what;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.reason)) << c.what;
+    }
+    EXPECT_NE(GltfMeshReader::ReadMemory(reinterpret_cast<const uint8_t*>(good.data()), good.size(), "m.glb"), nullptr);
 }

@@ -125,6 +125,46 @@ TEST(TextureFile, PngRowsAreFlippedSoRowZeroIsTheBottom) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
+namespace {
+std::string Chunk(const char* type, const std::string& data) {
+    std::string c;
+    for (int shift = 24; shift >= 0; shift -= 8) c.push_back(static_cast<char>((data.size() >> shift) & 0xFF));
+    c += std::string(type, 4) + data + std::string(4, '\0');  // the CRC is not what is being checked
+    return c;
+}
+}  // namespace
+
+// Damaged chunk lists are refused before the decoder sees them: an empty image-data chunk (the
+// decoder's undefined case), a chunk running past the end, no header, a header too large.
+TEST(TextureFile, DamagedPngChunksAreRefusedBeforeDecoding) {
+    const std::string good = Png(2, 1, 3, {1, 2, 3, 4, 5, 6});
+    const size_t afterHeader = 8 + 25;  // signature, then IHDR: length, type, 13 bytes, CRC
+    ASSERT_EQ(good.substr(afterHeader + 4, 4), "IDAT");
+    std::string bigHeader = good;
+    bigHeader[8 + 8] = 0x01;  // width 16777218
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty IDAT", good.substr(0, afterHeader) + Chunk("IDAT", "") + good.substr(afterHeader),
+         "image-data chunk is empty"},
+        {"cut short", good.substr(0, good.size() - 20), "past the end"},
+        {"no header", good.substr(0, 8) + good.substr(afterHeader), "header chunk is missing"},
+        {"huge", bigHeader, "larger than 8192"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        auto tex = DecodePng(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), "pic.png");
+        EXPECT_EQ(tex, nullptr) << c.what;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.reason)) << c.what;
+    }
+    auto tex = DecodePng(reinterpret_cast<const uint8_t*>(good.data()), good.size(), "pic.png");
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->GetPixel32(1, 0), Color32(4, 5, 6, 255));
+}
+
 // What a backend may upload after ApplyRect: the union of the rectangles since its last upload,
 // clipped to the picture, and the whole picture whenever it cannot know less.
 TEST(Texture, ChangedRectanglesSinceTheLastUpload) {
