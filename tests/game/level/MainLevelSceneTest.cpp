@@ -1,6 +1,6 @@
 // The generated gameplay scene as the level sees it: the catalogue, the feedback services, the
 // order drawn on the first frame with three boxes in the kitchen, and a flour press flying the
-// ordered box to the bowl.
+// ordered box to the bowl and back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -169,4 +169,9 @@ TEST_F(MainLevelSceneTest, AFlourPressFliesItsBoxToTheBowl) {
     EXPECT_LT(std::fabs(end.x - bowl.x), 0.4f);
     EXPECT_LT(std::fabs(end.z - bowl.z), 0.1f);
     EXPECT_GT(end.y, bowl.y + 0.2f);
+
+    // "Back" flies it home to its slot's place.
+    boxes->SetTrigger("Back");
+    Frames(90);
+    EXPECT_LT((slot->Position() - start).Length(), 0.01f);
 }
