@@ -1,18 +1,40 @@
-// The Android host activity; it publishes itself so native code can reach platform services.
+// The Android host activity; it loads the game's native library and publishes itself so native
+// code can reach platform services.
 package com.knead.game;
 
 import android.app.Activity;
 import android.os.Bundle;
 
 public class KneadActivity extends Activity {
+    // Whether libknead is in the process. Loading it runs its JNI_OnLoad, which gives the
+    // native side its Java bridge.
+    private static final boolean nativeLoaded = loadNative();
+
     // The running activity, read over JNI by the haptics driver to find the vibrator service.
     // Set while the activity exists, null before it is created and after it is destroyed.
     public static Activity currentActivity;
+
+    private static boolean loadNative() {
+        try {
+            System.loadLibrary("knead");
+            return true;
+        } catch (UnsatisfiedLinkError e) {
+            // Nothing native can run; the activity still comes up so the failure is visible.
+            System.err.println("knead: the native library is not loaded: " + e.getMessage());
+            return false;
+        }
+    }
+
+    // Tells the native side the app has loaded (it initialises its services once).
+    private static native void nativeOnAppLoaded();
 
     @Override
     protected void onCreate(Bundle savedInstanceState) {
         super.onCreate(savedInstanceState);
         currentActivity = this;
+        if (nativeLoaded) {
+            nativeOnAppLoaded();
+        }
     }
 
     @Override
