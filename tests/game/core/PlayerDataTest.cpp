@@ -71,6 +71,39 @@ TEST_F(PlayerDataTest, NegativeValuesAreTakenAsTheyAre) {
     EXPECT_EQ(pd.pd_rooms.currentItem, 0);
 }
 
+// A stored record without "key" (or with another one) still saves under the key it came from,
+// so the next launch reads the latest progress rather than the old text.
+TEST_F(PlayerDataTest, RecordKeepsSavingUnderItsOwnKey) {
+    const char* stored[] = {R"({"money":40})", R"({"key":"","money":40})", R"({"key":"Other","money":40})"};
+    for (const char* text : stored) {
+        Prefs::DeleteAll();
+        Prefs::SetString("PlayerData", text);
+        PlayerData pd;
+        pd.LoadData("PlayerData");
+        EXPECT_EQ(pd.key, "PlayerData") << text;
+        pd.money = 75;
+        pd.SaveData();
+        PlayerData next;
+        next.LoadData("PlayerData");
+        EXPECT_EQ(next.money, 75) << text;
+        EXPECT_FALSE(Prefs::HasKey("")) << text;
+        EXPECT_FALSE(Prefs::HasKey("Other")) << text;
+    }
+}
+
+// Coins beyond the field's range are refused, not wrapped (4294967396 would wrap to 100).
+TEST_F(PlayerDataTest, OutOfRangeCoinsAreRefusedNotWrapped) {
+    for (const char* money : {"4294967396", "3e9", "1e301", "-2147483649"}) {
+        Prefs::SetString("PlayerData", std::string(R"({"key":"PlayerData","lastCompletedLevel":2,"money":)") + money + "}");
+        LogCapture log;
+        PlayerData pd;
+        pd.LoadData("PlayerData");
+        EXPECT_EQ(pd.money, 0) << money;
+        EXPECT_EQ(pd.lastCompletedLevel, 2) << money;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "\"money\" is out of range")) << money;
+    }
+}
+
 TEST_F(PlayerDataTest, UnreadableRecordIsKeptAndReplaced) {
     Prefs::SetString("PlayerData", "{not json");
     LogCapture log;

@@ -3,15 +3,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/base/Log.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "engine/io/PrefStore.h"
 #include "engine/app/AppInfo.h"
+#include "engine/scene/JsonRecord.h"
 #include "engine/testing/GameAnalyticsRecorder.h"
+#include "engine/testing/ProductAnalyticsRecorder.h"
 #include "game/core/GameManager.h"
 #include "game/core/ScenesLoader.h"
+#include "game/services/AmplitudeHelper.h"
 
 using namespace knead;
 
@@ -83,6 +87,36 @@ TEST_F(ScenesLoaderTest, VersionChangeWipesEverything) {
     EXPECT_NE(Prefs::GetString("PlayerData").find(R"("lastCompletedLevel":0,"money":0)"), std::string::npos);
 }
 
+// Before the wipe the old store is kept, named after the old version, with one log line; the
+// copy reads back as a store holding the old progress.
+TEST_F(ScenesLoaderTest, VersionChangeKeepsACopyOfTheOldStore) {
+    Run();
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "data"))  // a first install keeps none
+        EXPECT_EQ(entry.path().filename().string().rfind("prefs-", 0), std::string::npos) << entry.path();
+    const std::string old = R"({"key":"PlayerData","lastCompletedLevel":5,"money":300})";
+    Prefs::SetString("app_version", "0.0/old");
+    Prefs::SetString("PlayerData", old);
+    Prefs::Save();
+    LogCapture log;
+    Run();
+    EXPECT_EQ(ScenesLoader::StoreCopyName("0.0/old"), "prefs-0.0_old.json");
+    std::filesystem::path copy = dir / "data" / "prefs-0.0_old.json";
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    PrefStore kept;
+    ASSERT_TRUE(kept.Open(copy.string()));
+    EXPECT_EQ(kept.GetString("PlayerData"), old);
+    EXPECT_EQ(kept.GetString("app_version"), "0.0/old");
+    int lines = 0;
+    for (const std::string& t : log.Texts(LogLevel::Info))
+        if (t.find("prefs-0.0_old.json") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+    // The store itself was still wiped, and a later run at the same version keeps no copy.
+    EXPECT_EQ(Prefs::GetString("PlayerData").find(R"("money":300)"), std::string::npos);
+    std::filesystem::remove(copy);
+    Run();
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
 TEST_F(ScenesLoaderTest, FirstSceneLoadWaitsAtLeastATenthOfASecond) {
     World world;
     ASSERT_TRUE(world.LoadSceneFromJson(kLoader, "Loader"));
@@ -136,4 +170,62 @@ TEST_F(ScenesLoaderTest, SecondSingletonLogsAndStepsAside) {
     extra->AddComponent<GameManager>();
     EXPECT_EQ(GameManager::Instance(), first);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Попытка повторного создания синглтона - GameManager"));
+}
+
+// With the product-analytics component in the loader scene, a completed level is reported to it
+// as "level_completed" with the number of the level just completed.
+TEST_F(ScenesLoaderTest, RegisterLevelCompleteReportsTheLevelToProductAnalytics) {
+    auto product = std::make_shared<ProductAnalyticsRecorder>();
+    auto previous = ProductAnalyticsClient::SetInstance(product);
+    {
+        World world;
+        Json withAnalytics = kLoader;
+        withAnalytics["objects"].push_back(
+            Json::parse(R"({"id": 3, "name": "Analytics", "components": [{"type": "AmplitudeHelper"}]})"));
+        ASSERT_TRUE(world.LoadSceneFromJson(withAnalytics, "Loader"));
+        for (int i = 0; i < 10; ++i) world.RunFrame(1.0f / 60);
+        ASSERT_NE(AmplitudeHelper::Inctance(), nullptr);
+        GameManager::Instance()->playerData.lastCompletedLevel = 6;
+        product->Clear();
+        ScenesLoader::Instance()->RegisterLevelComplete(10);
+        auto events = product->Events();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].name, "level_completed");
+        EXPECT_EQ(events[0].properties, (AnalyticsProperties{{"level_id", 7}}));
+        world.Quit();
+    }
+    ProductAnalyticsClient::SetInstance(previous);
+}
+
+// The save record reaches the file whenever the app is paused, resumed or quits after a change
+// (a phone may kill a paused app without another word).
+TEST_F(ScenesLoaderTest, RecordIsSavedOnPauseResumeAndQuit) {
+    World world;
+    ASSERT_TRUE(world.LoadSceneFromJson(kLoader, "Loader"));
+    for (int i = 0; i < 10; ++i) world.RunFrame(1.0f / 60);
+    GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    auto storedMoney = [this] {
+        PrefStore disk;  // what the next launch would read
+        EXPECT_TRUE(disk.Open((dir / "data/prefs.json").string()));
+        PlayerData record;
+        EXPECT_TRUE(FromJsonText(disk.GetString("PlayerData"), record));
+        return record.money;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int money;
+    };
+    const Step steps[] = {
+        {"pause", [&] { world.SetAppPaused(true); }, 11},
+        {"resume", [&] { world.SetAppPaused(false); }, 22},
+        {"quit", [&] { world.Quit(); }, 33},
+    };
+    for (const Step& s : steps) {
+        gm->playerData.money = s.money;
+        EXPECT_NE(storedMoney(), s.money) << s.what << ": saved before the event";
+        s.run();
+        EXPECT_EQ(storedMoney(), s.money) << s.what;
+    }
 }

@@ -4,7 +4,10 @@
 #include "engine/scene/World.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/assets/Mesh.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiEventSystem.h"
 #include "game/painting/TextureMorphing.h"
 
 using namespace knead;
@@ -211,4 +214,50 @@ TEST_F(PaintingTest, CopyTxtureCopiesEveryPixelWithoutMipMaps) {
     EXPECT_FALSE(copy->MipMaps());
     EXPECT_EQ(copy->GetPixels32(), src->GetPixels32());
     EXPECT_GE(copy->ApplyCount(), 1);
+}
+
+// Finger smearing under a camera: a press and drag fed to the event system carries the colour
+// under the finger along the stroke, and the surface then shows the edited texture.
+TEST_F(PaintingTest, FingerSmearingDragsColourAlongThePointerStroke) {
+    Screen::SetSize(400, 400);
+    Surface s = MakeSurface(world, 32, Color(0, 0, 0, 1), true);
+    s.morph->Rad = 4;
+    s.morph->Pow = 1;
+    s.morph->Layers = ~0u;
+    s.morph->InsertPixels({8.0f / 32, 16.0f / 32}, 5.0f, Color(1, 0, 0, 1), 1.0f);  // a red spot on the left
+    SceneObject* eye = world.CreateObject("camera");
+    eye->tag = "MainCamera";
+    auto* cam = eye->AddComponent<Camera>();
+    eye->GetTransform().SetPositionAndRotation({0, 2, 0}, Euler({90, 0, 0}));  // looking straight down
+    world.RunFrame(1.0f / 60);
+    auto screenAt = [&](float px, float py) {  // texture pixel -> screen pixel, through the quad
+        Vec3 p = cam->WorldToScreenPoint({px / 32 - 0.5f, 0, py / 32 - 0.5f}, Screen::Size());
+        return Vec2{p.x, p.y};
+    };
+    const Texture& t = *s.morph->Txture;
+    ASSERT_EQ(t.GetPixel32(16, 16), kBlack);
+    auto shown = s.renderer->SharedMaterial();
+
+    UiEventSystem& events = world.System<UiEventSystem>();
+    events.Feed(0, screenAt(8, 16), PointerPhase::Down);
+    world.RunFrame(1.0f / 60);
+    for (float x = 10; x <= 20; x += 2) {
+        events.Feed(0, screenAt(x, 16), PointerPhase::Move);
+        world.RunFrame(1.0f / 60);
+    }
+    events.Feed(0, screenAt(20, 16), PointerPhase::Up);
+    world.RunFrame(1.0f / 60);
+
+    EXPECT_GT(t.GetPixel32(16, 16).r, 60) << "red carried along the stroke";
+    EXPECT_EQ(t.GetPixel32(16, 4), kBlack) << "far from the stroke nothing changed";
+    EXPECT_NE(s.renderer->SharedMaterial(), shown);
+    EXPECT_EQ(s.renderer->SharedMaterial()->MainTexture(), s.morph->Txture);
+
+    // Moving without a press smears nothing more.
+    std::vector<Color32> after = t.GetPixels32();
+    events.Feed(0, screenAt(8, 16), PointerPhase::Move);
+    world.RunFrame(1.0f / 60);
+    events.Feed(0, screenAt(24, 16), PointerPhase::Move);
+    world.RunFrame(1.0f / 60);
+    EXPECT_EQ(t.GetPixels32(), after);
 }
