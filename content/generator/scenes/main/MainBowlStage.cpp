@@ -26,7 +26,8 @@ constexpr int kLooseLayer = 10;
 
 // The bowl's inner heights (bowl space).
 constexpr float kWaterSurface = 0.105f;
-constexpr float kPaintHeight = kWaterSurface + 0.004f;
+// Above the highest ripple of the water's "Wave" shape (1.6 cm), so the paint is never under it.
+constexpr float kPaintHeight = kWaterSurface + 0.02f;
 
 // The child of `parent` with this name among the ids that follow it (builders add children
 // right after their parent), or 0.
@@ -254,9 +255,9 @@ void AddMixerHead(MainScene& main, int container) {
         Vec3 at;
         float rad;
     };
-    const Painter painters[3] = {{"FlourMixingPainter", "FlourMixingTexture", left - middle, 10},
-                                 {"FlourColorPainter", "FlourColor", right - middle, 8},
-                                 {"FillingColorPainter", "FillingColor", Vec3{0, 0, 0}, 6}};
+    const Painter painters[3] = {{"FlourMixingPainter", "FlourMixingTexture", left - middle, 14},
+                                 {"FlourColorPainter", "FlourColor", right - middle, 12},
+                                 {"FillingColorPainter", "FillingColor", Vec3{0, 0, 0}, 10}};
     for (const Painter& p : painters) {
         Vec3 at{p.at.x, 0.09f, p.at.z};
         int o = s.AddObject(p.name, head, at, {90, 0, 0});
