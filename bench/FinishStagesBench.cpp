@@ -34,6 +34,7 @@
 #include "game/level/LevelManager.h"
 #include "game/ui/UI_MainManager.h"
 #include "support/AllocCounter.h"
+#include "tests/game/level/LevelFinishPlay.h"
 
 using namespace knead;
 
@@ -76,6 +77,16 @@ bool ToModeling(World& world) {
     return FramesUntil(world, [&] { return ui->modelingJoystick->GetSceneObject().ActiveSelf(); }, 600);
 }
 
+// The same start for the per-frame figures: seed 7, a phone-sized screen, the modeling board.
+bool StartAtModeling(benchmark::State& state, World& world) {
+    AssetStore::SetContentRoot(DefaultContentDir());
+    Screen::SetSize(1080, 1920);
+    Random::Seed(7);
+    if (ToModeling(world)) return true;
+    state.SkipWithError("MAIN did not reach the modeling board");
+    return false;
+}
+
 void Report(benchmark::State& state, std::vector<double>& times, uint64_t steadyAllocations, int steadyFrames) {
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times[times.size() / 2];
@@ -116,14 +127,8 @@ void TimeFrames(benchmark::State& state, World& world, F&& frame, E&& eventful) 
 }
 
 void BM_KneadingFrame(benchmark::State& state) {
-    AssetStore::SetContentRoot(DefaultContentDir());
-    Screen::SetSize(1080, 1920);
-    Random::Seed(7);
     World world;
-    if (!ToModeling(world)) {
-        state.SkipWithError("MAIN did not reach the modeling board");
-        return;
-    }
+    if (!StartAtModeling(state, world)) return;
     LevelManager* level = LevelManager::Instance();
     UI_ModelingJoystick* control = UI_MainManager::Instance()->modelingJoystick.Get();
     DoughController* dough = level->doughModeling.Get();
@@ -160,14 +165,8 @@ void BM_KneadingFrame(benchmark::State& state) {
 }
 
 void BM_SlicingFrame(benchmark::State& state) {
-    AssetStore::SetContentRoot(DefaultContentDir());
-    Screen::SetSize(1080, 1920);
-    Random::Seed(7);
     World world;
-    if (!ToModeling(world)) {
-        state.SkipWithError("MAIN did not reach the modeling board");
-        return;
-    }
+    if (!StartAtModeling(state, world)) return;
     LevelManager* level = LevelManager::Instance();
     UI_MainManager* ui = UI_MainManager::Instance();
     level->SetIsModelingDoughReady(true);
@@ -217,15 +216,11 @@ void BM_BotWholeLevel(benchmark::State& state) {
             world.LoadSceneNow("Loader");
             Bot bot(Bot::Config{BotStrategy::Perfect, 1, 1});
             bot.SetOutput([](const std::string&) {});
-            double mixingSince = -1;
+            MixingFallback mixing;
             while (!bot.Done() && frame < 60 * 300) {
                 world.RunFrame(kFrame);
                 bot.AfterFrame(world, ++frame);
-                LevelManager* level = LevelManager::Instance();
-                if (level && std::string(CurrentBotStage(world)) == botstage::kMixing) {
-                    if (mixingSince < 0) mixingSince = frame * kFrame;
-                    if (frame * kFrame - mixingSince > 12.0) level->OnMixingReady();
-                }
+                mixing.AfterFrame(world, frame * kFrame);
             }
             if (!bot.Done() || bot.Stuck()) state.SkipWithError("the level did not end");
         }

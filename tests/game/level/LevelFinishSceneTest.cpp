@@ -19,6 +19,7 @@
 #include "game/bot/BotStage.h"
 #include "game/core/GameManager.h"
 #include "game/level/LevelManager.h"
+#include "tests/game/level/LevelFinishPlay.h"
 
 namespace knead {
 namespace {
@@ -64,15 +65,11 @@ TEST_P(LevelFinishScenePlay, FromTheModelingBoardToTheNextLevel) {
     Bot bot(Bot::Config{c.strategy, 1, 3});
     bot.SetOutput([&lines](const std::string& line) { lines.push_back(line); });
     int64_t frame = 0;
-    double mixingSince = -1;
+    MixingFallback mixing;
     while (!bot.Done() && frame < 60 * 240) {
         world.RunFrame(kFrame);
         bot.AfterFrame(world, ++frame);
-        LevelManager* level = LevelManager::Instance();
-        if (level && std::string(CurrentBotStage(world)) == botstage::kMixing) {
-            if (mixingSince < 0) mixingSince = frame * kFrame;
-            if (frame * kFrame - mixingSince > 12.0) level->OnMixingReady();
-        }
+        mixing.AfterFrame(world, frame * kFrame);
     }
     bot.Finish(frame, "frames");
     ASSERT_TRUE(bot.Done()) << (lines.empty() ? "" : lines.front());

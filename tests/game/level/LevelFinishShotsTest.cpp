@@ -28,6 +28,7 @@
 #include "game/level/LevelManager.h"
 #include "game/ui/UI_FinalWindow.h"
 #include "game/ui/UI_MainManager.h"
+#include "tests/game/level/LevelFinishPlay.h"
 
 namespace knead {
 namespace {
@@ -91,14 +92,10 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
         ASSERT_TRUE(world.LoadSceneNow("Loader"));
         Bot bot(Bot::Config{BotStrategy::Perfect, 1, 3});
         bot.SetOutput([](const std::string&) {});
-        double mixingSince = -1;
+        MixingFallback mixing;
         while (!bot.Done() && frame < 60 * 240) {
             world.RunFrame(kFrame);
-            LevelManager* level = LevelManager::Instance();
-            if (level && std::string(CurrentBotStage(world)) == botstage::kMixing) {
-                if (mixingSince < 0) mixingSince = frame * kFrame;
-                if (frame * kFrame - mixingSince > 12.0) level->OnMixingReady();
-            }
+            mixing.AfterFrame(world, frame * kFrame);
             UI_MainManager* ui = UI_MainManager::Instance();
             if (resultSince < 0 && ui && Shown(ui->finalWindow)) resultSince = frame * kFrame;
             for (Shot& shot : shots) {
