@@ -508,8 +508,15 @@ std::shared_ptr<Mesh> GltfMeshReader::ReadMemory(const uint8_t* bytes, size_t si
         },
         nullptr);
     std::string err, warn;
-    bool ok = loader.LoadBinaryFromMemory(&model, &err, &warn, bytes,
-                                          static_cast<unsigned int>(size), "");
+    bool ok = false;
+    try {
+        ok = loader.LoadBinaryFromMemory(&model, &err, &warn, bytes, static_cast<unsigned int>(size), "");
+    } catch (const std::exception& e) {
+        // The library lets some faults escape as exceptions (a buffer's length too large to
+        // allocate, found by fuzzing); they are malformed files like any other.
+        err = e.what();
+        ok = false;
+    }
     if (!ok) {
         Log::Error(source + ": malformed glTF (" + FirstLine(err.empty() ? "unreadable" : err) +
                    ")");

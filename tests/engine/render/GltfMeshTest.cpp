@@ -324,3 +324,17 @@ TEST(GltfMesh, ChunkLengthsOutsideTheFileAreRefused) {
     }
     EXPECT_NE(GltfMeshReader::ReadMemory(reinterpret_cast<const uint8_t*>(good.data()), good.size(), "m.glb"), nullptr);
 }
+
+// Faults the glTF library reports by throwing (here a second buffer with neither data nor a
+// file, found by fuzzing) are malformed files too, not a crash of the game.
+TEST(GltfMesh, FaultsThrownByTheLibraryAreMalformedFiles) {
+    std::string json = R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":36},{"byteLength":0}]})";
+    while (json.size() % 4) json += ' ';
+    const std::string bin(36, '\0');
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    const std::string body = u32(static_cast<uint32_t>(json.size())) + "JSON" + json + u32(36) + std::string("BIN\0", 4) + bin;
+    const std::string glb = "glTF" + u32(2) + u32(static_cast<uint32_t>(12 + body.size())) + body;
+    LogCapture log;
+    EXPECT_EQ(GltfMeshReader::ReadMemory(reinterpret_cast<const uint8_t*>(glb.data()), glb.size(), "two.glb"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "two.glb: malformed glTF"));
+}
