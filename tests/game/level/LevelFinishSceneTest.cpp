@@ -85,6 +85,39 @@ TEST_P(LevelFinishScenePlay, FromTheModelingBoardToTheNextLevel) {
     EXPECT_EQ(GameManager::Instance()->playerData.lastCompletedLevel, 1);
 }
 
+// The random player's seeded kneading, bake, cuts and choice still finish the level; what it
+// earns follows its own score and choice.
+TEST_F(LevelFinishSceneTest, TheRandomPlayerFinishesTooWithWhatItsScoreGives) {
+    for (uint64_t seed : {4u, 9u}) {
+        SCOPED_TRACE(seed);
+        TearDown();
+        SetUp();
+        World world;
+        ASSERT_TRUE(world.LoadSceneNow("Loader"));
+        std::vector<std::string> lines;
+        Bot bot(Bot::Config{BotStrategy::Random, 1, seed});
+        bot.SetOutput([&lines](const std::string& line) { lines.push_back(line); });
+        int64_t frame = 0;
+        MixingFallback mixing;
+        while (!bot.Done() && frame < 60 * 300) {
+            world.RunFrame(kFrame);
+            bot.AfterFrame(world, ++frame);
+            mixing.AfterFrame(world, frame * kFrame);
+        }
+        bot.Finish(frame, "frames");
+        ASSERT_FALSE(bot.Stuck()) << (lines.empty() ? "" : lines.front());
+        Json report = Json::parse(lines.front());
+        ASSERT_EQ(report["complete"], true) << lines.front();
+        const int reward = report["reward"].get<int>();
+        const int stars = report["stars"].get<int>();
+        EXPECT_GE(stars, 1);
+        EXPECT_LE(stars, 3);
+        EXPECT_EQ(reward % 25, 0);
+        const int coins = GameManager::Instance()->playerData.money;
+        EXPECT_TRUE(coins == reward || coins == 5 * reward) << coins << " for " << reward;
+    }
+}
+
 // The perfect player claims five times the full reward; the wrong one bakes raw, scores nothing
 // right and leaves with the base reward.
 INSTANTIATE_TEST_SUITE_P(Bots, LevelFinishScenePlay,
