@@ -162,7 +162,7 @@ TEST_F(MeshContent, TheGameFindsItsNames) {
     std::vector<SkinExpectation> table = {
         {"dough", 50, {"Dough_0_0_0", "Dough_0_0_1"}, {}, {"Dough_Wheat"}},
         {"flour_heap", 50, {"Heap_0_0_0"}, {"Pile", "Default"}, {"Flour_Wheat"}},
-        {"water", 19, {"Water_0", "Water_1"}, {}, {"Water", "Lumps"}},
+        {"water", 19, {"Water_0", "Water_1"}, {"Wave"}, {"Water", "Lumps"}},
     };
     const std::pair<std::string, std::string> flours[] = {{"wheat", "Wheat"},
                                                           {"rye", "Rye"},
