@@ -145,8 +145,8 @@ Surface AddSurface(MainScene& main, const char* name, const std::string& hint, c
     s.AddComponent(gesture, "RectTransform", Centered(60, kBowlY - 40, 240, 240));
     s.AddComponent(gesture, "Animator", Json{{"controller", helperMotion}});
     AddHand(s, gesture, Centered(0, 0, 220, 220));
-    int advice = AddPanel(s, out.helper, "Advice", Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -540}, {860, 110}));
-    AddLabel(s, advice, helper, 44, palette::kText);
+    int advice = AddPanel(s, out.helper, "Advice", Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -540}, {920, 110}));
+    AddLabel(s, advice, helper, 42, palette::kText);
     return out;
 }
 
@@ -184,10 +184,11 @@ Animators AddStageAnimators(MainScene& main) {
         AddReceiver(s, bowl);
     }
 
-    // The jug flies from its place at the back right to beside the bowl, spout toward it.
+    // The jug flies from its place at the back right to the bowl's front right, spout toward
+    // it, clear of the mixer standing behind.
     if (int jug = main.Id("Jug")) {
         Pose rest = LocalPose(s, jug);
-        Pose over{bowlAt + Vec3{0.31f, 0.2f, 0.02f}, Quat::Identity()};
+        Pose over{bowlAt + Vec3{0.3f, 0.2f, -0.12f}, Euler(0, 20, 0)};
         a.jug = s.AddComponent(jug, "Animator", Json{{"controller", stageanim::WriteJug(main.ctx, rest, over)}});
         AddReceiver(s, jug);
     }
@@ -267,6 +268,9 @@ void BuildStageControls(MainScene& main) {
     // The beaters stay inside the bowl's wall; about a millimetre of travel per pixel.
     mixingFields["radius"] = 0.085;
     mixingFields["sensetivity"] = 10;
+    // The bowl stage's painted surface and the beaters' spray, while the colours are mixed.
+    if (int surface = main.Id("MixingSurface")) mixingFields["activateGO"] = Json::array({surface});
+    if (int spray = main.Id("MixerSprayEffect")) mixingFields["effectsGO"] = Json::array({spray});
     int mixingControl = s.AddComponent(mixing.object, "UI_MixingJoystick", mixingFields);
 
     main.ids["UI_AddingFlourJoystick"] = flourControl;
