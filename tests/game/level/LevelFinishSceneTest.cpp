@@ -62,11 +62,12 @@ TEST_P(LevelFinishScenePlay, FromTheModelingBoardToTheNextLevel) {
     World world;
     ASSERT_TRUE(world.LoadSceneNow("Loader"));
     std::vector<std::string> lines;
-    Bot bot(Bot::Config{c.strategy, 1, 3});
+    // Two levels in a row: the second is a fresh load of MAIN after the first one's button.
+    Bot bot(Bot::Config{c.strategy, 2, 3});
     bot.SetOutput([&lines](const std::string& line) { lines.push_back(line); });
     int64_t frame = 0;
     MixingFallback mixing;
-    while (!bot.Done() && frame < 60 * 240) {
+    while (!bot.Done() && frame < 60 * 480) {
         world.RunFrame(kFrame);
         bot.AfterFrame(world, ++frame);
         mixing.AfterFrame(world, frame * kFrame);
@@ -74,15 +75,20 @@ TEST_P(LevelFinishScenePlay, FromTheModelingBoardToTheNextLevel) {
     bot.Finish(frame, "frames");
     ASSERT_TRUE(bot.Done()) << (lines.empty() ? "" : lines.front());
     ASSERT_FALSE(bot.Stuck()) << (lines.empty() ? "" : lines.front());
-    ASSERT_GE(lines.size(), 1u);
-    Json report = Json::parse(lines.front());
-    EXPECT_EQ(report["complete"], true);
-    EXPECT_EQ(report["bake"], c.bake);
-    EXPECT_EQ(report["stars"], c.stars);
-    EXPECT_EQ(report["reward"], c.reward);
+    ASSERT_GE(lines.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        Json report = Json::parse(lines[i]);
+        EXPECT_EQ(report["level"], i + 1);
+        EXPECT_EQ(report["complete"], true);
+        EXPECT_EQ(report["bake"], c.bake);
+        EXPECT_EQ(report["stars"], c.stars);
+        EXPECT_EQ(report["reward"], c.reward);
+        // The line is written when the level is booked, before the claim's extra coins.
+        EXPECT_EQ(report["coins"], c.coins * i + c.reward);
+    }
     ASSERT_NE(GameManager::Instance(), nullptr);
-    EXPECT_EQ(GameManager::Instance()->playerData.money, c.coins);
-    EXPECT_EQ(GameManager::Instance()->playerData.lastCompletedLevel, 1);
+    EXPECT_EQ(GameManager::Instance()->playerData.money, 2 * c.coins);
+    EXPECT_EQ(GameManager::Instance()->playerData.lastCompletedLevel, 2);
 }
 
 // The random player's seeded kneading, bake, cuts and choice still finish the level; what it
@@ -119,7 +125,7 @@ TEST_F(LevelFinishSceneTest, TheRandomPlayerFinishesTooWithWhatItsScoreGives) {
 }
 
 // The perfect player claims five times the full reward; the wrong one bakes raw, scores nothing
-// right and leaves with the base reward.
+// right and leaves with the base reward; level after level.
 INSTANTIATE_TEST_SUITE_P(Bots, LevelFinishScenePlay,
                          ::testing::Values(PlayCase{BotStrategy::Perfect, "right", 3, 100, 500},
                                            PlayCase{BotStrategy::Wrong, "raw", 1, 25, 25}));
