@@ -143,6 +143,28 @@ TEST_F(FillingTest, PiecesStickToTheNearestWaterBone) {
     EXPECT_EQ(piece->GetTransform().Parent(), &bones[1]->GetTransform());
 }
 
+TEST_F(FillingTest, TheDiveGoesHalfwayToTheBoneAndEndsAtOnceFromItsOrigin) {
+    SceneObject* bone = world.CreateObject("Bone");
+    struct Case {
+        Vec3 start;
+        Vec3 end;
+        bool running;  // after one step
+    };
+    const Case cases[] = {{{0, 0, 0}, {0, 0, 0}, false}, {{0.004f, 0, 0}, {0.004f, 0, 0}, false},
+                          {{0.1f, 0, 0}, {0.05f, 0, 0}, true}};
+    for (const Case& c : cases) {
+        SceneObject* o = world.CreateObject("Piece", &bone->GetTransform());
+        o->GetTransform().SetLocalPosition(c.start);
+        auto* piece = o->AddComponent<FillingAdhesive>();
+        RoutineHandle dive = piece->StartRoutine(piece->Diving_Coroutine());
+        Steps(1);
+        EXPECT_EQ(dive.IsRunning(), c.running) << c.start.x;
+        Steps(5);  // 1 per second reaches the dive point within a step
+        EXPECT_FALSE(dive.IsRunning());
+        EXPECT_EQ(o->GetTransform().LocalPosition(), c.end) << c.start.x;
+    }
+}
+
 class SplashTest : public FillingTest {
 protected:
     void SetUp() override {
