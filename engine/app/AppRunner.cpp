@@ -129,7 +129,10 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
             ++frame;
             if (world.ActiveSceneName() != lastScene) {
                 lastScene = world.ActiveSceneName();
-                if (!windowed) std::printf("frame %lld: scene %s\n", static_cast<long long>(frame), lastScene.c_str());
+                if (!windowed) {
+                    std::printf("frame %lld: scene %s\n", static_cast<long long>(frame), lastScene.c_str());
+                    std::fflush(stdout);  // seen at once by whoever watches a long run's output
+                }
             }
             if (windowed) frontEnd->Present(world, frame);
             if (observer) observer(world, frame);
