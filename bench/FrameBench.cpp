@@ -276,6 +276,7 @@ void BM_ShowroomFrame(benchmark::State& state) {
     const int kFrames = 600, kBlock = 50;
     std::vector<double> sim, submit, gpu, total, reference;
     double firstFrame = 0, worstAfterFirst = 0;
+    int worstFrame = 0;
     std::string label;
     for (auto _ : state) {
         Showroom room;
@@ -310,7 +311,10 @@ void BM_ShowroomFrame(benchmark::State& state) {
                 continue;
             }
             if (f == 0) firstFrame = ms(t3 - t0);
-            else if (f < kBlock) worstAfterFirst = std::max(worstAfterFirst, ms(t3 - t0));
+            else if (f < kBlock && ms(t3 - t0) > worstAfterFirst) {
+                worstAfterFirst = ms(t3 - t0);
+                worstFrame = f + 1;
+            }
             sim.push_back(ms(t1 - t0));
             submit.push_back(ms(t2 - t1));
             gpu.push_back(ms(t3 - t2));
@@ -329,6 +333,7 @@ void BM_ShowroomFrame(benchmark::State& state) {
     state.counters["frame_p99_ms"] = Percentile(total, 0.99);
     state.counters["first_frame_ms"] = firstFrame;
     state.counters["worst_after_first_ms"] = worstAfterFirst;
+    state.counters["worst_frame_number"] = worstFrame;
     state.counters["reference_med_ms"] = Percentile(reference, 0.5);
     state.counters["ratio_vs_reference"] = Percentile(total, 0.5) / std::max(1e-9, Percentile(reference, 0.5));
     state.counters["draw_calls"] = frontEnd.Renderer().DrawCallsLastFrame();
