@@ -85,9 +85,10 @@ class ModelReader {
             for (size_t k = 0; k < count; ++k) {
                 double di = Decode(ib + k * static_cast<size_t>(isize),
                                    a.sparse.indices.componentType, false);
-                size_t target = static_cast<size_t>(di);
-                if (di < 0 || target >= a.count)
+                // Checked as a double first: converting one outside size_t's range is undefined.
+                if (!(di >= 0 && di < static_cast<double>(a.count)))
                     return Fail(what + " has a sparse index out of range");
+                size_t target = static_cast<size_t>(di);
                 for (int c = 0; c < n; ++c)
                     out[target * static_cast<size_t>(n) + static_cast<size_t>(c)] =
                         Decode(vb + k * elem + static_cast<size_t>(c * csize), a.componentType,
@@ -344,9 +345,10 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
                         double j = joints[v * 4 + static_cast<uint32_t>(k)];
                         float w = static_cast<float>(buf[v * 4 + static_cast<uint32_t>(k)]);
                         if (w < 0) w = 0;
-                        if (w > 0 && (j < 0 || static_cast<size_t>(j) >= jointCount))
+                        if (w > 0 && !(j >= 0 && j < static_cast<double>(jointCount)))
                             return fail(where + " JOINTS_0 names joint " +
-                                        std::to_string(static_cast<long long>(j)) +
+                                        (std::fabs(j) < 1e15 ? std::to_string(static_cast<long long>(j))
+                                                             : std::to_string(j)) +
                                         " of a skin with " + std::to_string(jointCount));
                         bw.bone[k] = w > 0 ? static_cast<int>(j) : 0;
                         bw.weight[k] = w;
@@ -384,7 +386,7 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
             if (!r.Read(p.indices, 1, buf, where + " indices")) return fail("");
             tris.resize(buf.size());
             for (size_t i = 0; i < buf.size(); ++i) {
-                if (buf[i] < 0 || buf[i] >= count)
+                if (!(buf[i] >= 0 && buf[i] < count))  // also refuses NaN from a float accessor
                     return fail(where + " has an index past its vertices");
                 tris[i] = base + static_cast<uint32_t>(buf[i]);
             }

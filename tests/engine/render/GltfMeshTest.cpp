@@ -4,6 +4,7 @@
 #include <tiny_gltf.h>
 
 #include <cstring>
+#include <limits>
 
 #include "RenderFixtures.h"
 #include "engine/base/Log.h"
@@ -337,4 +338,29 @@ TEST(GltfMesh, FaultsThrownByTheLibraryAreMalformedFiles) {
     LogCapture log;
     EXPECT_EQ(GltfMeshReader::ReadMemory(reinterpret_cast<const uint8_t*>(glb.data()), glb.size(), "two.glb"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "two.glb: malformed glTF"));
+}
+
+// Indices, joints and sparse indices held as floats are compared before any conversion: NaN or a
+// number beyond every integer is an index out of range, not an undefined conversion (found by
+// fuzzing with float indices).
+TEST(GltfMesh, FloatIndicesOutOfEveryRangeAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float bad : {nan, 3e38f, -1.0f}) {
+        ModelBuilder b;
+        tinygltf::Mesh mesh;
+        tinygltf::Primitive p;
+        p.attributes = {{"POSITION", b.Vec3s({0, 0, 0, 1, 0, 0, 0, 1, 0})}};
+        p.indices = b.Accessor(std::vector<float>{0, 1, bad}, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR, 3);
+        p.mode = TINYGLTF_MODE_TRIANGLES;
+        mesh.primitives.push_back(p);
+        b.model.meshes.push_back(mesh);
+        tinygltf::Node n;
+        n.mesh = 0;
+        b.model.nodes.push_back(n);
+        TempFolder dir;
+        ASSERT_TRUE(b.Write(dir.File("f.glb")));
+        LogCapture log;
+        EXPECT_EQ(AssetTraits<Mesh>::Load(dir.File("f.glb"), "f.glb"), nullptr) << bad;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "has an index past its vertices")) << bad;
+    }
 }
