@@ -1,5 +1,5 @@
-// Puts the kitchen (room, counter, stove, props in the bowl view, light and camera rig) and the
-// title canvas into a scene being written; MAIN and the showroom share it.
+// Puts the kitchen (room, counter, stove, props in the bowl view, light and camera rig) into a
+// scene being written; MAIN and the showroom share it.
 #pragma once
 
 #include <string>
@@ -29,9 +29,6 @@ class KitchenBuilder {
 
     // Adds the kitchen to `scene` as root objects.
     static Ids Build(SceneWriter& scene);
-    // The first interface: a rounded white title panel reading "Knead" and a green "Play"
-    // button (visual only). Returns the canvas object's id.
-    static int AddTitleCanvas(SceneWriter& scene);
 };
 
 }  // namespace knead::content
