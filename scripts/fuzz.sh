@@ -19,9 +19,9 @@ usage() {
 }
 
 # One configuration for fuzzing and for the sanitizer test run, so the two share their objects.
-# Every object carries libFuzzer's coverage hooks (fuzzer-no-link); only the targets link it.
+# The engine's libraries also carry libFuzzer's coverage hooks (tests/fuzz/CMakeLists.txt).
 configure() {
-  local flags="-fsanitize=address,undefined,float-cast-overflow -fsanitize=fuzzer-no-link"
+  local flags="-fsanitize=address,undefined,float-cast-overflow"
   flags="$flags -fno-sanitize-recover=all -fno-omit-frame-pointer"
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
