@@ -58,7 +58,8 @@ void BuildModelingTable(MainScene& main) {
             MakeBodies(s, bones, dough, true);
             int skin = s.AddComponent(body, "SkinnedMesh",
                                       Json{{"sharedMesh", dough.path},
-                                           {"materials", Json::array({"materials/Crust_Wheat.mat.json"})},
+                                           // The flour's pick puts its crust material here.
+                                           {"materials", dough.MaterialPaths()},
                                            {"bones", IdList(bones)}});
             // It swells by about a twentieth in the oven.
             main.ids[key + "_DoughController"] = s.AddComponent(

@@ -119,9 +119,9 @@ void AddStageControls(MainScene& main) {
     Json bakingFields{{"controlSlider", slider},
                       {"minGreenZone", 0.7},
                       {"maxGreenZone", 0.8},
-                      {"rawBread", "textures/ui/shape_round.png"},
-                      {"normalBread", "textures/ui/shape_round.png"},
-                      {"burnBread", "textures/ui/shape_round.png"},
+                      {"rawBread", "textures/ui/bake_raw.png"},
+                      {"normalBread", "textures/ui/bake_right.png"},
+                      {"burnBread", "textures/ui/bake_burnt.png"},
                       {"ui_help", baking.hint},
                       {"ui_firstLevelHelper", baking.helper},
                       {"ui_bakingProgress", baking.bar}};
