@@ -99,8 +99,44 @@ TEST_F(HeadlessRun, BadFlagsEndWithExitCodeTwo) {
     EXPECT_EQ(RunKnead("--no-such-flag", &out), 2);
     EXPECT_NE(out.find("--no-such-flag"), std::string::npos) << out;
     EXPECT_EQ(RunKnead("--frames banana", &out), 2);
+    for (const char* bad : {"--screen 12", "--frames banana", "--no-such-flag"}) {
+        EXPECT_EQ(RunKnead(bad, &out), 2) << bad;
+        EXPECT_EQ(out.rfind("knead: ", 0), 0u) << out;
+        EXPECT_EQ(out.find("knead: knead:"), std::string::npos) << out;
+    }
     EXPECT_EQ(RunKnead("--version", &out), 0);
     EXPECT_NE(out.find("0."), std::string::npos);
+}
+
+// A replay that cannot be read, a folder among them, ends the run like a bad command line.
+TEST_F(HeadlessRun, UnreadableReplayEndsWithExitCodeTwo) {
+    std::filesystem::create_directories(dir / "replays");
+    std::string out;
+    const std::string data = " --data-dir " + (dir / "data").string();
+    EXPECT_EQ(RunKnead("--headless --frames 5 --replay " + (dir / "replays").string() + data, &out), 2) << out;
+    EXPECT_NE(out.find("replay file"), std::string::npos) << out;
+    EXPECT_EQ(RunKnead("--headless --frames 5 --replay " + (dir / "missing.jsonl").string() + data, &out), 2) << out;
+}
+
+// One data folder serves one running game: a second one on it says so and exits.
+TEST_F(HeadlessRun, SecondGameOnTheSameDataFolderExits) {
+    std::string cmd = std::string(KNEAD_TEST_BIN_DIR) + "/knead --headless --seconds 100000 --data-dir " +
+                      (dir / "data").string() + " >/dev/null 2>&1 & echo $!";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    long pid = 0;
+    ASSERT_EQ(fscanf(p, "%ld", &pid), 1);
+    pclose(p);
+    // The first game holds the folder once its store is open.
+    for (int i = 0; i < 200 && !std::filesystem::exists(dir / "data" / "prefs.json"); ++i) usleep(50 * 1000);
+    std::string out;
+    int second = RunKnead("--headless --frames 5 --data-dir " + (dir / "data").string(), &out);
+    kill(static_cast<pid_t>(pid), SIGTERM);
+    for (int i = 0; i < 200 && kill(static_cast<pid_t>(pid), 0) == 0; ++i) usleep(50 * 1000);
+    EXPECT_EQ(second, 2) << out;
+    EXPECT_NE(out.find("in use by another running knead"), std::string::npos) << out;
+    // Once the first has ended the folder is free again.
+    EXPECT_EQ(RunKnead("--headless --frames 5 --data-dir " + (dir / "data").string(), &out), 0) << out;
 }
 
 TEST_F(HeadlessRun, TerminationSignalEndsTheRunThroughTheQuitPath) {
