@@ -1,6 +1,6 @@
-// The bot on the generated gameplay scene from the loader to the mixer: every strategy pours the
-// flour and water and ends the colour phase, each stage flag turns true once and never back,
-// and the same seed plays the same run.
+// The bot on the generated gameplay scene from the loader to the end of mixing: every strategy
+// pours the flour and water, ends the colour phase and mixes the dough, each stage flag turns
+// true once and never back, and the same seed plays the same run.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,12 +24,12 @@ constexpr float kFrame = 1.0f / 60;
 
 // The frame at which each flag turned true (0: never), and whether one ever went back.
 struct Trace {
-    int64_t flour = 0, water = 0, colours = 0;
+    int64_t flour = 0, water = 0, colours = 0, mixed = 0;
     int turnedTrue = 0;
     bool wentBack = false;
     std::string picks;
     bool operator==(const Trace& o) const {
-        return flour == o.flour && water == o.water && colours == o.colours && picks == o.picks;
+        return flour == o.flour && water == o.water && colours == o.colours && mixed == o.mixed && picks == o.picks;
     }
 };
 
@@ -50,7 +50,7 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    // Plays from the loader until the colour phase is over (or 90 s of game time).
+    // Plays from the loader until mixing is over (or 90 s of game time).
     Trace Play(BotStrategy strategy, uint64_t seed) {
         Prefs::Open((dir / ("prefs-" + std::to_string(runs++) + ".json")).string());
         Random::Seed(seed);
@@ -60,15 +60,18 @@ protected:
             EXPECT_TRUE(world.LoadSceneNow("Loader"));
             Bot bot(Bot::Config{strategy, 1, seed});
             bot.SetOutput([](const std::string&) {});
-            bool last[3] = {false, false, false};
-            int64_t* at[3] = {&t.flour, &t.water, &t.colours};
-            for (int64_t frame = 1; frame <= 90 * 60 && !t.colours; ++frame) {
+            bool last[4] = {false, false, false, false};
+            int64_t* at[4] = {&t.flour, &t.water, &t.colours, &t.mixed};
+            // A little past the end of mixing, so a flag that went back would show.
+            int64_t stopAt = 90 * 60;
+            for (int64_t frame = 1; frame <= stopAt; ++frame) {
                 world.RunFrame(kFrame);
                 bot.AfterFrame(world, frame);
                 LevelManager* level = LevelManager::Instance();
                 if (!level) continue;
-                const bool now[3] = {level->isRiseFlourReady, level->isRiseWaterReady, level->IsMixingColorsReady()};
-                for (int i = 0; i < 3; ++i) {
+                const bool now[4] = {level->isRiseFlourReady, level->isRiseWaterReady, level->IsMixingColorsReady(),
+                                     level->IsMixingReady()};
+                for (int i = 0; i < 4; ++i) {
                     if (now[i] && !last[i]) {
                         *at[i] = frame;
                         ++t.turnedTrue;
@@ -76,6 +79,7 @@ protected:
                     if (!now[i] && last[i]) t.wentBack = true;
                     last[i] = now[i];
                 }
+                if (t.mixed && stopAt > t.mixed + 30) stopAt = t.mixed + 30;
             }
             t.picks = bot.Report().pickFlour + "/" + bot.Report().pickFilling;
         }
@@ -88,12 +92,13 @@ protected:
     int runs = 0;
 };
 
-TEST_P(LevelStagesBotTest, PoursBothAndEndsTheColourPhaseWithEachFlagTurningOnce) {
+TEST_P(LevelStagesBotTest, PlaysToTheEndOfMixingWithEachFlagTurningOnce) {
     const Trace t = Play(GetParam(), 11);
     ASSERT_GT(t.flour, 0);
     ASSERT_GT(t.water, t.flour);
     ASSERT_GT(t.colours, t.water);
-    EXPECT_EQ(t.turnedTrue, 3);
+    ASSERT_GT(t.mixed, t.colours);
+    EXPECT_EQ(t.turnedTrue, 4);
     EXPECT_FALSE(t.wentBack);
     // Both picks were made: "flour/filling".
     const size_t slash = t.picks.find('/');
@@ -104,8 +109,9 @@ TEST_P(LevelStagesBotTest, PoursBothAndEndsTheColourPhaseWithEachFlagTurningOnce
 TEST_P(LevelStagesBotTest, TheSameSeedPlaysTheSameRun) {
     const Trace a = Play(GetParam(), 5);
     const Trace b = Play(GetParam(), 5);
-    EXPECT_TRUE(a == b) << a.flour << " " << a.water << " " << a.colours << " " << a.picks << " vs " << b.flour
-                        << " " << b.water << " " << b.colours << " " << b.picks;
+    EXPECT_GT(a.mixed, 0);
+    EXPECT_TRUE(a == b) << a.flour << " " << a.water << " " << a.colours << " " << a.mixed << " " << a.picks << " vs "
+                        << b.flour << " " << b.water << " " << b.colours << " " << b.mixed << " " << b.picks;
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, LevelStagesBotTest,
