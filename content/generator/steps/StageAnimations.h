@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/base/Json.h"
 #include "engine/base/Math.h"
 
 namespace knead::content {
@@ -11,6 +12,13 @@ namespace knead::content {
 class ContentContext;
 
 namespace stageanim {
+
+// Writes anim/NAME.clip.json (curves and events as the clip format has them); returns its path.
+std::string WriteClip(ContentContext& ctx, const std::string& name, float length, Json curves,
+                      Json events = Json::array(), bool loop = false);
+// Writes anim/NAME.controller.json with `body` (parameters, states, transitions) under that
+// name; returns its path.
+std::string WriteController(ContentContext& ctx, const std::string& name, Json body);
 
 // A pose in the parent's space.
 struct Pose {

@@ -23,24 +23,6 @@ Json Event(float time, const char* handler) { return Json{{"time", Tidy(time)}, 
 
 std::string ClipPath(const std::string& name) { return "anim/" + name + ".clip.json"; }
 
-std::string WriteClip(ContentContext& ctx, const std::string& name, float length, Json curves,
-                      Json events = Json::array(), bool loop = false) {
-    std::string path = ClipPath(name);
-    ctx.WriteJson(path, Json{{"name", name},
-                             {"length", Tidy(length)},
-                             {"loop", loop},
-                             {"curves", std::move(curves)},
-                             {"events", std::move(events)}});
-    return path;
-}
-
-std::string WriteController(ContentContext& ctx, const std::string& name, Json body) {
-    std::string path = "anim/" + name + ".controller.json";
-    body["name"] = name;
-    ctx.WriteJson(path, body);
-    return path;
-}
-
 Json Trigger(const char* name) { return Json{{"name", name}, {"type", "trigger"}}; }
 Json On(const char* from, const char* to, const char* trigger, float duration = 0) {
     Json t{{"from", from}, {"to", to}, {"conditions", Json::array({Json{{"parameter", trigger}}})}};
@@ -72,6 +54,24 @@ Json Hold(const Pose& pose) {
 }
 
 }  // namespace
+
+std::string WriteClip(ContentContext& ctx, const std::string& name, float length, Json curves,
+                      Json events, bool loop) {
+    std::string path = ClipPath(name);
+    ctx.WriteJson(path, Json{{"name", name},
+                             {"length", Tidy(length)},
+                             {"loop", loop},
+                             {"curves", std::move(curves)},
+                             {"events", std::move(events)}});
+    return path;
+}
+
+std::string WriteController(ContentContext& ctx, const std::string& name, Json body) {
+    std::string path = "anim/" + name + ".controller.json";
+    body["name"] = name;
+    ctx.WriteJson(path, body);
+    return path;
+}
 
 Pose RigLooking(Vec3 eye, Vec3 look, const Quat& cameraLocal) {
     Quat world = LookRotation((look - eye).Normalized());
