@@ -29,7 +29,8 @@ LAYERS = {
     "backends/gl": ["render", "ui"],
     "backends/openal": ["audio"],
     "backends/sdl": ["services", "backends/gl", "backends/openal"],
-    "backends/web": ["services", "backends/gl", "backends/openal"],
+    # The browser build runs the SDL front end on Emscripten's SDL and adds the page's side.
+    "backends/web": ["backends/sdl"],
     "backends/android": ["services"],
     "testing": ["services"],
 }
@@ -44,7 +45,8 @@ LIBRARIES = [
     (re.compile(r"^(btBulletDynamicsCommon\.h|btBulletCollisionCommon\.h|bullet/|Bullet|LinearMath/)"),
      ("physics",), "Bullet"),
     (re.compile(r"^curl/"), ("services",), "libcurl"),
-    (re.compile(r"^(tiny_gltf\.h|tinygltf/)"), ("assets",), "tinygltf"),
+    # backends/web compiles the header-only libraries Debian ships prebuilt for the desktop only.
+    (re.compile(r"^(tiny_gltf\.h|tinygltf/)"), ("assets", "backends/web"), "tinygltf"),
     (re.compile(r"^stb/"), ("assets", "backends/", "audio"), "stb"),
 ]
 
