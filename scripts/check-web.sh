@@ -90,8 +90,7 @@ needs_missing() {
     return 1
 }
 
-folders=(engine/core engine/routine engine/io engine/anim engine/render engine/ui engine/audio
-         engine/physics engine/platform game content/generator app)
+folders=(engine game content/generator app)
 if (($#)); then
     files=("$@")
 else
