@@ -42,13 +42,19 @@ bool Material::IsKeywordEnabled(const std::string& k) const {
 
 std::shared_ptr<Material> Material::Clone(const std::string& newName) const {
     auto m = std::make_shared<Material>(newName, shader);
-    m->transparent = transparent;
-    m->doubleSided = doubleSided;
-    m->colors_ = colors_;
-    m->floats_ = floats_;
-    m->textures_ = textures_;
-    m->keywords_ = keywords_;
+    m->CopyPropertiesFrom(*this);
     return m;
+}
+
+void Material::CopyPropertiesFrom(const Material& other) {
+    if (&other == this) return;
+    shader = other.shader;
+    transparent = other.transparent;
+    doubleSided = other.doubleSided;
+    colors_ = other.colors_;
+    floats_ = other.floats_;
+    textures_ = other.textures_;
+    keywords_ = other.keywords_;
 }
 
 namespace {

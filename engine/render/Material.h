@@ -55,6 +55,9 @@ class Material : public Asset {
     // A copy with every property and keyword (textures are shared, not copied), made at run
     // time: it has no asset path.
     std::shared_ptr<Material> Clone(const std::string& newName) const;
+    // Takes every property, keyword and flag of `other`, keeping its own name. Copying into a
+    // material that already holds the same properties reuses its storage (no allocation).
+    void CopyPropertiesFrom(const Material& other);
 
     const PropertyTable<Color>& Colors() const { return colors_; }
     const PropertyTable<float>& Floats() const { return floats_; }

@@ -191,10 +191,16 @@ void TextureMorphing::Morph_UV(Vec2 UV, Vec2 LastPos, float power, float radius)
 void TextureMorphing::SettingMyMaterial() {
     Renderer* r = MyRenderer.Get();
     if (!r || !Orig) return;
-    std::shared_ptr<Material> m = Orig->Clone(Orig->name);
-    m->SetMainTexture(Txture);
-    m->SetMainColor(Color(1, 1, 1, 1));
-    r->SetSharedMaterial(m);
+    // Every smear shows a fresh copy of Orig's state. While the renderer still shows the copy
+    // installed last time, the copy is refreshed in place, so a stroke allocates nothing.
+    if (!shown_ || r->SharedMaterial() != shown_) {
+        shown_ = Orig->Clone(Orig->name);
+    } else {
+        shown_->CopyPropertiesFrom(*Orig);
+    }
+    shown_->SetMainTexture(Txture);
+    shown_->SetMainColor(Color(1, 1, 1, 1));
+    r->SetSharedMaterial(shown_);
 }
 
 void TextureMorphing::OnFrame() {

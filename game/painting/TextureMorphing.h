@@ -45,7 +45,7 @@ public:
     // Smears the brush square around TexturePos (pixels) along Dir (pixels).
     void Morph(Vec2 TexturePos, Vec2 Dir, float power, float radius, float falloff = 0);
     void Morph_UV(Vec2 UV, Vec2 LastPos, float power, float radius);
-    // Shows the editable texture: a new copy of Orig with Txture and opaque white.
+    // Shows the editable texture: a fresh copy of Orig with Txture and opaque white.
     void SettingMyMaterial();
 
     void Reflect(Fields& f) override {
@@ -58,6 +58,7 @@ public:
 
 private:
     bool started_ = false;
+    std::shared_ptr<Material> shown_;  // the copy of Orig the renderer shows, refreshed per smear
 };
 
 // Stamps its colour into the surface straight below it, every frame.

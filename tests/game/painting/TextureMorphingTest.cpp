@@ -1,6 +1,7 @@
 // Stamping and smearing into an editable texture; the brushes and tools that drive it.
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
 #include "engine/scene/World.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/assets/Mesh.h"
@@ -260,4 +261,28 @@ TEST_F(PaintingTest, FingerSmearingDragsColourAlongThePointerStroke) {
     events.Feed(0, screenAt(24, 16), PointerPhase::Move);
     world.RunFrame(1.0f / 60);
     EXPECT_EQ(t.GetPixels32(), after);
+}
+
+TEST_F(PaintingTest, LaterSmearsRefreshTheShownCopyInPlaceWithoutAllocating) {
+    Surface s = MakeSurface(world, 16, Color(0, 0, 0, 1));
+    s.morph->Txture->SetPixel32(8, 8, kRed);
+    s.morph->Morph({8, 8}, {1, 0}, 1.0f, 3.0f);
+    auto shown = s.renderer->SharedMaterial();
+    ASSERT_NE(shown, s.morph->Orig);
+    // A colour changed on the shown copy is put back from Orig by the next smear.
+    shown->SetMainColor(Color(0, 1, 0, 1));
+    const long before = knead::test::AllocationCount();
+    s.morph->Morph({9, 8}, {1, 0}, 1.0f, 3.0f);
+    EXPECT_EQ(knead::test::AllocationCount() - before, 0);
+    EXPECT_EQ(s.renderer->SharedMaterial(), shown);
+    EXPECT_EQ(shown->MainColor(), Color(1, 1, 1, 1));
+    EXPECT_EQ(shown->MainTexture(), s.morph->Txture);
+
+    // A material someone else installed meanwhile is left alone: the next smear shows a new copy.
+    auto other = s.morph->Orig->Clone("Other");
+    s.renderer->SetSharedMaterial(other);
+    s.morph->Morph({10, 8}, {1, 0}, 1.0f, 3.0f);
+    EXPECT_NE(s.renderer->SharedMaterial(), other);
+    EXPECT_NE(s.renderer->SharedMaterial(), shown);
+    EXPECT_EQ(other->MainTexture(), s.morph->Orig->MainTexture());
 }
