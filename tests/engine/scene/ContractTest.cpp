@@ -88,6 +88,8 @@ TEST_F(ContractTest, EndlessDestructionChainIsReported) {
     world.RunFrame(1.0f / 60);
     EXPECT_EQ(Reported(), 1u);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "destruction callbacks kept destroying"));
+    // End the chain, so the world's own teardown makes no objects it would never free.
+    DestroyChain::links = 1000;
 }
 
 TEST_F(ContractTest, RoutineWaitingWithoutASchedulerIsReported) {
