@@ -5,8 +5,9 @@
 # Leak reports from the GL driver and the JVM are suppressed (tests/sanitize/lsan.supp).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$here/scripts/setup.sh"
 build="${KNEAD_FUZZ_BUILD_DIR:-$here/build-asan}"
+# The tools the tests use (the glTF validator) go into this build folder.
+KNEAD_BUILD_DIR="$build" bash "$here/scripts/setup.sh"
 export KNEAD_FUZZ_BUILD_DIR="$build"
 bash "$here/scripts/fuzz.sh" --configure
 jobs="${SANITIZE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
