@@ -71,7 +71,9 @@ TEST_F(PictureContent, EveryMaterialLoadsWithItsTextures) {
             EXPECT_TRUE(m->HasColor("Color_2"));
         }
         // Back faces are culled: glass whose far wall shows through draws both sides.
-        if (m->name == "JugGlass" || m->name == "Bowl_Glass") EXPECT_TRUE(m->doubleSided);
+        if (m->name == "JugGlass" || m->name == "Bowl_Glass") {
+            EXPECT_TRUE(m->doubleSided);
+        }
         EXPECT_EQ(log.Count(LogLevel::Error), 0);
     }
 }
