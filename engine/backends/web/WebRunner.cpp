@@ -1,0 +1,129 @@
+// The web run: start-up as on the desktop, frames from emscripten's main loop, and the quit
+// path (save, close, analytics flushed) when the game asks to quit.
+#include "engine/backends/web/WebRunner.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "engine/app/AppInfo.h"
+#include "engine/app/Signals.h"
+#include "engine/assets/Asset.h"
+#include "engine/backends/web/WebFrontEnd.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/input/RecordReplay.h"
+#include "engine/io/PrefStore.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/World.h"
+#include "engine/services/UrlOpener.h"
+#include "engine/services/analytics/AnalyticsSinks.h"
+#include "engine/ui/UiEventSystem.h"
+
+namespace knead {
+
+namespace {
+
+struct WebRun {
+    Options options;
+    FrameObserver observer;
+    WebRunEnd onEnd;
+    std::unique_ptr<WebFrontEnd> frontEnd;
+    std::unique_ptr<World> world;
+    int64_t frame = 0;
+    bool hiddenTiming = false;
+};
+
+WebRun* g_run = nullptr;
+
+void EndRun() {
+    WebRun& run = *g_run;
+    emscripten_cancel_main_loop();
+    run.world->Quit();
+    Prefs::Save();
+    RunSummary summary;
+    summary.frames = run.frame;
+    summary.gameSeconds = Time::TimeSinceStart();
+    summary.scene = run.world->ActiveSceneName();
+    summary.windowed = true;
+    run.world.reset();
+    run.frontEnd->Close();
+    ShutdownAnalytics(std::chrono::milliseconds(1500));
+    ClearQuitRequest();
+    if (run.onEnd) run.onEnd(summary);
+    std::printf("knead: the run ended after %lld frames in scene %s\n", static_cast<long long>(summary.frames),
+                summary.scene.c_str());
+}
+
+void Frame(void*) {
+    WebRun& run = *g_run;
+    const Options& o = run.options;
+    if (QuitRequested() || (o.frames > 0 && run.frame >= o.frames) ||
+        (o.seconds > 0 && Time::TimeSinceStart() + 1e-9 >= o.seconds)) {
+        EndRun();
+        return;
+    }
+    if (!run.frontEnd->PumpEvents(*run.world)) {
+        EndRun();
+        return;
+    }
+    float dt = run.frontEnd->FrameTime();
+    run.world->RunFrame(dt);
+    ++run.frame;
+    run.frontEnd->Present(*run.world, run.frame);
+    if (run.observer) run.observer(*run.world, run.frame);
+    // A hidden page gets no animation frames: a slow timer keeps the pause seen and the saves
+    // going until the page shows again.
+    bool hidden = run.frontEnd->PageHidden();
+    if (hidden != run.hiddenTiming) {
+        run.hiddenTiming = hidden;
+        if (hidden) emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 250);
+        else emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    }
+}
+
+}  // namespace
+
+bool StartWebApp(const Options& options, FrameObserver observer, WebRunEnd onEnd) {
+    if (g_run) return false;
+    if (!options.dataDir.empty()) SetDataDir(options.dataDir);
+    std::string contentDir = options.contentDir.empty() ? std::string("/content") : options.contentDir;
+    if (!std::filesystem::is_directory(contentDir)) {
+        std::fprintf(stderr, "knead: content folder not found: %s\n", contentDir.c_str());
+        return false;
+    }
+    AssetStore::SetContentRoot(contentDir);
+    Random::Seed(options.seed ? *options.seed : 1);
+    Prefs::Open(DataDir() + "/prefs.json");
+
+    auto run = std::make_unique<WebRun>();
+    run->options = options;
+    run->observer = std::move(observer);
+    run->onEnd = std::move(onEnd);
+    run->frontEnd = std::make_unique<WebFrontEnd>();
+    std::string message;
+    if (!run->frontEnd->Open(options, message)) {
+        std::fprintf(stderr, "knead: %s\n", message.c_str());
+        return false;
+    }
+    SetUrlOpenerLogOnly(false);
+    run->world = std::make_unique<World>();
+    std::string start = options.scene.empty() ? kStartScene : options.scene;
+    if (!run->world->LoadSceneNow(start)) {
+        std::fprintf(stderr, "knead: cannot load the scene \"%s\"\n", start.c_str());
+        return false;
+    }
+    UiEventSystem& ui = run->world->System<UiEventSystem>();
+    if (!InstallRecordReplay(ui, options.replayFile, options.recordFile)) return false;
+    std::printf("knead %s in the browser: seed %llu, data %s, scene %s\n", AppVersion().c_str(),
+                static_cast<unsigned long long>(options.seed ? *options.seed : 1), DataDir().c_str(), start.c_str());
+    g_run = run.release();
+    // One frame per animation frame; main returns and the browser keeps the page running.
+    emscripten_set_main_loop_arg(Frame, nullptr, 0, false);
+    return true;
+}
+
+}  // namespace knead

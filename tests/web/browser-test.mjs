@@ -1,0 +1,184 @@
+// Browser tests of the web build: the page in headless Chromium (WebGL 2 on SwiftShader),
+// served by scripts/serve-web.sh. Each check names what it saw when it fails.
+// Usage: node tests/web/browser-test.mjs   (tests/web/run.sh sets up the paths)
+//   KNEAD_WEB_DIR: the built folder; KNEAD_CHROMIUM: the browser; KNEAD_WEB_SHOTS: where
+//   the screenshots go; KNEAD_WEB_NODE: the npm folder holding playwright-core.
+import { spawn } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { inflateSync } from 'node:zlib';
+import { createRequire } from 'node:module';
+
+// playwright-core comes from the npm folder tests/web/run.sh installs it into.
+const { chromium } = createRequire(join(process.env.KNEAD_WEB_NODE || '.', 'package.json'))('playwright-core');
+
+const here = new URL('../..', import.meta.url).pathname;
+const shots = process.env.KNEAD_WEB_SHOTS || join(process.env.KNEAD_WEB_DIR || join(here, 'build-web'), 'shots');
+mkdirSync(shots, { recursive: true });
+
+// Decodes an 8-bit RGB or RGBA PNG (what Chromium's screenshots are) into RGBA rows.
+export function decodePng(buf) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos), type = buf.toString('latin1', pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0); height = data.readUInt32BE(4);
+      if (data[8] !== 8 || (data[9] !== 2 && data[9] !== 6) || data[12] !== 0) throw new Error('unsupported PNG');
+      channels = data[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') idat.push(data);
+    pos += 12 + len;
+  }
+  const raw = inflateSync(Buffer.concat(idat)), stride = width * channels;
+  const out = Buffer.alloc(width * height * 4), prev = Buffer.alloc(stride), cur = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? cur[x - channels] : 0, b = prev[x], c = x >= channels ? prev[x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      cur[x] = v & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      for (let k = 0; k < 3; k++) out[(y * width + x) * 4 + k] = cur[x * channels + k];
+      out[(y * width + x) * 4 + 3] = channels === 4 ? cur[x * channels + 3] : 255;
+    }
+    cur.copy(prev);
+  }
+  return { width, height, pixels: out };
+}
+
+// How many distinct colours (quantised to 5 bits a channel) an image has.
+function colourCount(img) {
+  const seen = new Set();
+  for (let i = 0; i < img.pixels.length; i += 4)
+    seen.add(((img.pixels[i] >> 3) << 10) | ((img.pixels[i + 1] >> 3) << 5) | (img.pixels[i + 2] >> 3));
+  return seen.size;
+}
+
+// Fraction of pixels whose colour moved by more than 24 in some channel.
+function changedFraction(a, b) {
+  let changed = 0;
+  for (let i = 0; i < a.pixels.length; i += 4) {
+    if (Math.abs(a.pixels[i] - b.pixels[i]) > 24 || Math.abs(a.pixels[i + 1] - b.pixels[i + 1]) > 24 ||
+        Math.abs(a.pixels[i + 2] - b.pixels[i + 2]) > 24) changed++;
+  }
+  return changed / (a.pixels.length / 4);
+}
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('bash', [join(here, 'scripts/serve-web.sh'), '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let text = '';
+    server.stdout.on('data', (d) => {
+      text += d;
+      const m = text.match(/(http:\/\/127\.0\.0\.1:\d+)\//);
+      if (m) resolve({ server, base: m[1] });
+    });
+    server.on('exit', (code) => reject(new Error('serve-web.sh ended with ' + code)));
+  });
+}
+
+const failures = [];
+function check(ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures.push(what);
+}
+
+async function waitFor(predicate, ms, what) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await predicate()) return true;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  console.log('  (timed out waiting for ' + what + ')');
+  return false;
+}
+
+// Opens the page and collects its console; resolves once the game has drawn `frames` frames.
+async function openGame(context, url, log) {
+  const page = await context.newPage();
+  page.on('console', (m) => log.push({ type: m.type(), text: m.text() }));
+  page.on('pageerror', (e) => log.push({ type: 'error', text: 'page error: ' + e.message }));
+  await page.goto(url);
+  return page;
+}
+
+async function shot(page, name) {
+  const png = await page.locator('#canvas').screenshot();
+  writeFileSync(join(shots, name + '.png'), png);
+  return decodePng(png);
+}
+
+// A tap at a point given as fractions of the canvas (x from the left, y from the top).
+async function tap(page, fx, fy) {
+  const box = await page.locator('#canvas').boundingBox();
+  await page.touchscreen.tap(box.x + box.width * fx, box.y + box.height * fy);
+}
+
+async function readDataFile(page, name) {
+  return page.evaluate((n) => {
+    try { return new TextDecoder().decode(Module.FS.readFile('/data/' + n)); } catch (e) { return null; }
+  }, name);
+}
+
+async function main() {
+  const { server, base } = await startServer();
+  const browser = await chromium.launch({
+    executablePath: process.env.KNEAD_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required'],
+  });
+  try {
+    // A phone-sized, touch-capable page.
+    const context = await browser.newContext({ viewport: { width: 405, height: 720 }, deviceScaleFactor: 2,
+                                               hasTouch: true, isMobile: true });
+    const log = [];
+    const page = await openGame(context, base + '/knead.html?seed=7', log);
+    const started = await waitFor(() => log.some((l) => l.text.includes('web front end')), 120000, 'the game to start');
+    check(started, 'the game starts in the page (its front end reports WebGL)');
+    // The loader hands over to the kitchen; a few seconds of frames settle the first view.
+    await page.waitForTimeout(8000);
+    const first = await shot(page, 'first-frame');
+    const colours = colourCount(first);
+    check(colours > 64, `the first frame is drawn and not blank (${colours} colours)`);
+
+    // Start: the wide button at the bottom centre of the start window.
+    await tap(page, 0.5, 0.875);
+    await page.waitForTimeout(3000);
+    const afterStart = await shot(page, 'after-start');
+    const moved = changedFraction(first, afterStart);
+    const analytics = (await readDataFile(page, 'analytics.jsonl')) || '';
+    check(moved > 0.05 && analytics.includes('level_started'),
+          `a tap on Start starts the level and opens the flour choice (${(moved * 100).toFixed(1)}% of the view changed, ` +
+          `level_started ${analytics.includes('level_started') ? 'logged' : 'missing'})`);
+
+    const errors = log.filter((l) => l.type === 'error');
+    check(errors.length === 0, 'no errors in the console' + (errors.length ? ': ' + errors.map((e) => e.text).join(' | ') : ''));
+    const keyLeak = log.filter((l) => /key/i.test(l.text) && /[0-9a-f]{24,}/i.test(l.text));
+    check(keyLeak.length === 0, 'no analytics key in the console');
+    await page.close();
+    await context.close();
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+  if (failures.length) {
+    console.log(`browser tests: ${failures.length} failed`);
+    process.exit(1);
+  }
+  console.log('browser tests: all passed');
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
