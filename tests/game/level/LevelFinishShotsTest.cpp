@@ -118,7 +118,9 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
     std::filesystem::remove_all(data);
     for (const Shot& shot : shots) {
         EXPECT_TRUE(shot.taken) << shot.file;
-        if (shot.taken) EXPECT_GT(std::filesystem::file_size(std::filesystem::path(out) / shot.file), 10000u) << shot.file;
+        if (shot.taken) {
+            EXPECT_GT(std::filesystem::file_size(std::filesystem::path(out) / shot.file), 10000u) << shot.file;
+        }
     }
 }
 
