@@ -142,9 +142,12 @@ async function main() {
     const context = await browser.newContext({ viewport: { width: 405, height: 720 }, deviceScaleFactor: 2,
                                                hasTouch: true, isMobile: true });
     const log = [];
+    const loadStart = Date.now();
     const page = await openGame(context, base + '/knead.html?seed=7', log);
-    const started = await waitFor(() => log.some((l) => l.text.includes('web front end')), 120000, 'the game to start');
-    check(started, 'the game starts in the page (its front end reports WebGL)');
+    const started = await waitFor(() => log.some((l) => l.text.includes('web front end: first frame drawn')), 120000,
+                                  'the game to start');
+    check(started, 'the game starts in the page and draws its first frame');
+    if (started) console.log(`  load to first frame: ${((Date.now() - loadStart) / 1000).toFixed(2)} s`);
     // The loader hands over to the kitchen; a few seconds of frames settle the first view.
     await page.waitForTimeout(8000);
     const first = await shot(page, 'first-frame');
@@ -161,12 +164,67 @@ async function main() {
           `a tap on Start starts the level and opens the flour choice (${(moved * 100).toFixed(1)}% of the view changed, ` +
           `level_started ${analytics.includes('level_started') ? 'logged' : 'missing'})`);
 
+    await page.close();
+    await context.close();
+
+    // Settings: the sound switch, changed and saved, is still changed after a reload.
+    const context2 = await browser.newContext({ viewport: { width: 405, height: 720 }, deviceScaleFactor: 2,
+                                                hasTouch: true, isMobile: true });
+    const page2 = await openGame(context2, base + '/knead.html?seed=7', log);
+    await waitFor(() => log.filter((l) => l.text.includes('web front end')).length >= 2, 120000, 'the second page');
+    await page2.waitForTimeout(6000);
+    const prefsOf = async (p) => JSON.parse((await readDataFile(p, 'prefs.json')) || '{}');
+    const before = await prefsOf(page2);
+    const closed = await shot(page2, 'settings-closed');
+    await tap(page2, 0.1065, 0.0599);  // the settings button, top left
+    await page2.waitForTimeout(1500);
+    const opened = await shot(page2, 'settings-open');
+    check(changedFraction(closed, opened) > 0.05, 'a tap on the settings button opens the settings panel');
+    const saves = await page2.evaluate(() => Module.kneadSaves || 0);
+    await tap(page2, 0.5, 0.444);  // the sound row of the settings panel
+    await page2.waitForTimeout(1500);
+    const toggled = await shot(page2, 'sound-switched');
+    const after = await prefsOf(page2);
+    const changedKeys = Object.keys(after).filter((k) => JSON.stringify(after[k]) !== JSON.stringify(before[k]));
+    check(changedKeys.length > 0 && JSON.stringify(after).includes('soundON\\":false'),
+          'the sound switch turns the saved sound setting off (' + (changedKeys.join(', ') || 'nothing') + ' changed)');
+    const synced = await waitFor(async () => (await page2.evaluate(() => Module.kneadSaves || 0)) > saves, 10000,
+                                 'the save to reach IndexedDB');
+    check(synced, 'the save is copied to IndexedDB');
+    await page2.reload();
+    await waitFor(() => log.filter((l) => l.text.includes('web front end')).length >= 3, 120000, 'the reloaded page');
+    await page2.waitForTimeout(6000);
+    const reloaded = await prefsOf(page2);
+    const kept = changedKeys.length > 0 &&
+                 changedKeys.every((k) => JSON.stringify(reloaded[k]) === JSON.stringify(after[k]));
+    check(kept, 'a reload keeps the changed switch (' + changedKeys.map((k) => k + '=' + JSON.stringify(reloaded[k])).join(', ') + ')');
+    await tap(page2, 0.1065, 0.0599);
+    await page2.waitForTimeout(1500);
+    const reopened = await shot(page2, 'sound-after-reload');
+    const drift = changedFraction(toggled, reopened);
+    check(drift < 0.02, `the settings panel after the reload shows the switch as it was left (${(drift * 100).toFixed(1)}% differs)`);
+    await page2.close();
+    await context2.close();
+
+    // The bot plays a level in the page, as `knead --bot perfect --levels 1` does.
+    const context3 = await browser.newContext({ viewport: { width: 405, height: 720 } });
+    const botLog = [];
+    const page3 = await openGame(context3, base + '/knead.html?bot=perfect&levels=1&seed=3', botLog);
+    const finished = await waitFor(() => botLog.some((l) => l.text.includes('"summary":true')), 240000, 'the bot level');
+    const levelLine = botLog.map((l) => l.text).find((t) => t.startsWith('{"level":1'));
+    const level = levelLine ? JSON.parse(levelLine) : {};
+    // A perfect level pays its whole reward: the coins it ends with are the reward earned.
+    check(finished && level.complete === true && level.stars === 3 && level.reward > 0 && level.coins === level.reward,
+          'the perfect bot completes a level in the page with the coins of its reward (' + (levelLine || 'no level line') + ')');
+    check(botLog.some((l) => l.text.includes('knead bot: exit code 0')), 'the bot run ends with exit code 0');
+    log.push(...botLog);
+    await page3.close();
+    await context3.close();
+
     const errors = log.filter((l) => l.type === 'error');
     check(errors.length === 0, 'no errors in the console' + (errors.length ? ': ' + errors.map((e) => e.text).join(' | ') : ''));
     const keyLeak = log.filter((l) => /key/i.test(l.text) && /[0-9a-f]{24,}/i.test(l.text));
     check(keyLeak.length === 0, 'no analytics key in the console');
-    await page.close();
-    await context.close();
   } finally {
     await browser.close();
     server.kill();

@@ -58,6 +58,8 @@ bool WebFrontEnd::PumpEvents(World& world) {
 
 void WebFrontEnd::Present(World& world, int64_t frame) {
     SdlFrontEnd::Present(world, frame);
+    // The page's tests and load-time figures wait for this line.
+    if (frame == 1) Log::Info("web front end: first frame drawn");
     SyncDataIfChanged();
 }
 
