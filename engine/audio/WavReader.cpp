@@ -1,5 +1,8 @@
-// RIFF/WAVE parsing: chunk walk, format checks, 16-bit little-endian samples.
+// RIFF/WAVE parsing: chunk walk, format checks, 16-bit little-endian samples or IMA ADPCM
+// blocks decoded to them.
 #include "engine/audio/WavReader.h"
+
+#include "engine/audio/ImaAdpcm.h"
 
 namespace knead {
 
@@ -26,8 +29,9 @@ bool WavReader::Parse(const uint8_t* bytes, size_t size, WavData& out, std::stri
         error = "not a RIFF/WAVE file";
         return false;
     }
-    bool haveFormat = false;
-    int channels = 0, rate = 0;
+    bool haveFormat = false, adpcm = false, haveFrames = false;
+    int channels = 0, rate = 0, blockAlign = 0;
+    size_t frameCount = 0;
     const uint8_t* data = nullptr;
     size_t dataSize = 0;
     size_t pos = 12;
@@ -49,17 +53,18 @@ bool WavReader::Parse(const uint8_t* bytes, size_t size, WavData& out, std::stri
             uint16_t format = U16(f);
             channels = U16(f + 2);
             rate = static_cast<int>(U32(f + 4));
-            uint16_t blockAlign = U16(f + 12);
+            blockAlign = U16(f + 12);
             uint16_t bits = U16(f + 14);
             if (format == kFormatExtensible && chunkSize >= 40)
                 format = U16(f + 24);  // sub-format GUID
-            if (format != kFormatPcm) {
+            adpcm = format == ima_adpcm::kFormatTag;
+            if (format != kFormatPcm && !adpcm) {
                 error = "format " + std::to_string(format) +
-                        " is not PCM (only 16-bit PCM is supported)";
+                        " is neither PCM nor IMA ADPCM (only 16-bit PCM and 4-bit IMA ADPCM are supported)";
                 return false;
             }
-            if (bits != 16) {
-                error = std::to_string(bits) + "-bit samples (only 16-bit PCM is supported)";
+            if (bits != (adpcm ? 4 : 16)) {
+                error = std::to_string(bits) + "-bit samples (only 16-bit PCM and 4-bit IMA ADPCM are supported)";
                 return false;
             }
             if (channels != 1 && channels != 2) {
@@ -70,12 +75,23 @@ bool WavReader::Parse(const uint8_t* bytes, size_t size, WavData& out, std::stri
                 error = "a sample rate of 0";
                 return false;
             }
-            if (blockAlign != channels * 2) {
+            if (adpcm) {
+                const int perBlock = ima_adpcm::FramesPerBlock(blockAlign, channels);
+                if (perBlock <= 0 || (chunkSize >= 20 && U16(f + 18) != perBlock)) {
+                    error = "an IMA ADPCM block of " + std::to_string(blockAlign) + " bytes for " +
+                            std::to_string(channels) + " channels" +
+                            (chunkSize >= 20 ? " and " + std::to_string(U16(f + 18)) + " frames" : std::string());
+                    return false;
+                }
+            } else if (blockAlign != channels * 2) {
                 error = "a block size of " + std::to_string(blockAlign) + " bytes for " +
                         std::to_string(channels) + " 16-bit channels";
                 return false;
             }
             haveFormat = true;
+        } else if (Tag(chunk, "fact") && chunkSize >= 4) {
+            frameCount = U32(bytes + body);
+            haveFrames = true;
         } else if (Tag(chunk, "data")) {
             data = bytes + body;
             dataSize = chunkSize;
@@ -90,6 +106,17 @@ bool WavReader::Parse(const uint8_t* bytes, size_t size, WavData& out, std::stri
     if (!data) {
         error = "no \"data\" chunk";
         return false;
+    }
+    if (adpcm) {
+        std::vector<int16_t> decoded;
+        if (!ima_adpcm::Decode(data, dataSize, channels, blockAlign, haveFrames ? frameCount : SIZE_MAX, decoded)) {
+            error = "an IMA ADPCM block with a step index out of range";
+            return false;
+        }
+        out.channels = channels;
+        out.sampleRate = rate;
+        out.samples = std::move(decoded);
+        return true;
     }
     // A partial last frame (a cut-off write) is dropped.
     size_t frameBytes = static_cast<size_t>(channels) * 2;

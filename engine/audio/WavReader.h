@@ -1,4 +1,4 @@
-// A small RIFF/WAVE reader for 16-bit PCM sound files, mono or stereo.
+// A small RIFF/WAVE reader for 16-bit PCM and 4-bit IMA ADPCM sound files, mono or stereo.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/ImaAdpcm.h"
+
 namespace knead::content {
 
 namespace {
@@ -73,24 +75,48 @@ float Sound::Peak() const {
 }
 
 std::vector<uint8_t> Sound::EncodeWav() const {
+    std::vector<int16_t> pcm(samples_.size());
+    for (size_t i = 0; i < samples_.size(); ++i)
+        pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples_[i], -1.0f, 1.0f) * 32767.0f));
     std::vector<uint8_t> out;
-    uint32_t dataBytes = static_cast<uint32_t>(samples_.size() * 2);
+    if (Duration() < kAdpcmFromSeconds) {
+        const uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
+        out.insert(out.end(), {'R', 'I', 'F', 'F'});
+        PutU32(out, 36 + dataBytes);
+        out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+        PutU32(out, 16);
+        PutU16(out, 1);  // PCM
+        PutU16(out, 1);  // mono
+        PutU32(out, kRate);
+        PutU32(out, kRate * 2);
+        PutU16(out, 2);
+        PutU16(out, 16);
+        out.insert(out.end(), {'d', 'a', 't', 'a'});
+        PutU32(out, dataBytes);
+        for (int16_t v : pcm) PutU16(out, static_cast<uint16_t>(v));
+        return out;
+    }
+    const std::vector<uint8_t> blocks = ima_adpcm::Encode(pcm.data(), pcm.size(), 1, kAdpcmBlockBytes);
+    const int perBlock = ima_adpcm::FramesPerBlock(kAdpcmBlockBytes, 1);
+    const uint32_t dataBytes = static_cast<uint32_t>(blocks.size());
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    PutU32(out, 36 + dataBytes);
+    PutU32(out, 4 + (8 + 20) + (8 + 4) + 8 + dataBytes);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutU32(out, 16);
-    PutU16(out, 1);  // PCM
+    PutU32(out, 20);
+    PutU16(out, ima_adpcm::kFormatTag);
     PutU16(out, 1);  // mono
     PutU32(out, kRate);
-    PutU32(out, kRate * 2);
-    PutU16(out, 2);
-    PutU16(out, 16);
+    PutU32(out, static_cast<uint32_t>(static_cast<uint64_t>(kRate) * kAdpcmBlockBytes / static_cast<uint64_t>(perBlock)));
+    PutU16(out, kAdpcmBlockBytes);
+    PutU16(out, 4);
+    PutU16(out, 2);  // extra format bytes: the frames per block
+    PutU16(out, static_cast<uint16_t>(perBlock));
+    out.insert(out.end(), {'f', 'a', 'c', 't'});
+    PutU32(out, 4);
+    PutU32(out, static_cast<uint32_t>(pcm.size()));
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     PutU32(out, dataBytes);
-    for (float s : samples_) {
-        long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
-        PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(v)));
-    }
+    out.insert(out.end(), blocks.begin(), blocks.end());
     return out;
 }
 

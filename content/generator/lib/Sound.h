@@ -32,7 +32,11 @@ class Sound {
     void FadeOut(double seconds);
     float Peak() const;
 
-    // Encoded as a 16-bit PCM mono WAV file at 44.1 kHz.
+    // Encoded as a mono WAV file at 44.1 kHz: 16-bit PCM for short clips, whose sharp starts
+    // matter most, and 4-bit IMA ADPCM from kAdpcmFromSeconds on (music and loops: a quarter of
+    // the size, for the phone and browser downloads).
+    static constexpr double kAdpcmFromSeconds = 1.0;
+    static constexpr int kAdpcmBlockBytes = 1024;
     std::vector<uint8_t> EncodeWav() const;
 
   private:

@@ -1,14 +1,18 @@
-// WAV loading: 16-bit PCM mono and stereo, and one clear error naming the file for anything
-// malformed.
+// WAV loading: 16-bit PCM and IMA ADPCM, mono and stereo, and one clear error naming the file for
+// anything malformed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/ImaAdpcm.h"
 #include "engine/base/Log.h"
 
 using namespace knead;
@@ -67,6 +71,53 @@ std::vector<uint8_t> MakeWav(const WavSpec& s) {
     return out;
 }
 
+// An IMA ADPCM file as the content generator writes it (fmt with the frames per block, a fact
+// chunk with the frame count), with fields to spoil.
+struct AdpcmSpec {
+    uint16_t channels = 1;
+    uint16_t blockAlign = 256;
+    uint16_t bits = 4;
+    int framesPerBlock = -1;  // -1: the right number
+    bool withFact = true;
+    int badIndexAt = -1;      // a block header whose step index is spoilt
+    size_t frames = 1200;
+};
+
+std::vector<uint8_t> MakeAdpcmWav(const AdpcmSpec& s, std::vector<int16_t>* pcmOut = nullptr) {
+    std::vector<int16_t> pcm(s.frames * s.channels);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<int16_t>(6000 * std::sin(static_cast<double>(i / s.channels) * 0.05 + (i % s.channels)));
+    if (pcmOut) *pcmOut = pcm;
+    const int good = ima_adpcm::FramesPerBlock(s.blockAlign, s.channels);
+    std::vector<uint8_t> blocks = ima_adpcm::Encode(pcm.data(), s.frames, s.channels, good > 0 ? s.blockAlign : 256);
+    if (s.badIndexAt >= 0) blocks[static_cast<size_t>(s.badIndexAt) * s.blockAlign + 2] = 100;
+    std::vector<uint8_t> body;
+    PutTag(body, "WAVE");
+    PutTag(body, "fmt ");
+    Put32(body, 20);
+    Put16(body, ima_adpcm::kFormatTag);
+    Put16(body, s.channels);
+    Put32(body, 44100);
+    Put32(body, 44100 / 2);
+    Put16(body, s.blockAlign);
+    Put16(body, s.bits);
+    Put16(body, 2);
+    Put16(body, static_cast<uint16_t>(s.framesPerBlock >= 0 ? s.framesPerBlock : good));
+    if (s.withFact) {
+        PutTag(body, "fact");
+        Put32(body, 4);
+        Put32(body, static_cast<uint32_t>(s.frames));
+    }
+    PutTag(body, "data");
+    Put32(body, static_cast<uint32_t>(blocks.size()));
+    body.insert(body.end(), blocks.begin(), blocks.end());
+    std::vector<uint8_t> out;
+    PutTag(out, "RIFF");
+    Put32(out, static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
 std::string WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string path = ::testing::TempDir() + "/knead_audio_" + name;
     std::ofstream f(path, std::ios::binary);
@@ -102,6 +153,40 @@ TEST(AudioClip, LoadsMonoAndStereo16BitPcm) {
     EXPECT_EQ(clip->FrameCount(), 22050);
     EXPECT_FLOAT_EQ(clip->Length(), 1.0f);
     EXPECT_EQ(clip->Samples()[1], -100);
+}
+
+TEST(AudioClip, LoadsImaAdpcm) {
+    struct Case {
+        const char* what;
+        AdpcmSpec spec;
+        size_t frames;
+    };
+    AdpcmSpec mono;
+    AdpcmSpec stereo;
+    stereo.channels = 2;
+    stereo.blockAlign = 512;
+    AdpcmSpec noFact;
+    noFact.withFact = false;
+    const int perBlock = ima_adpcm::FramesPerBlock(256, 1);
+    const Case cases[] = {
+        {"mono, the frame count from the fact chunk", mono, 1200},
+        {"stereo", stereo, 1200},
+        {"no fact chunk: every frame of the blocks", noFact, static_cast<size_t>((1200 + perBlock - 1) / perBlock * perBlock)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int16_t> pcm;
+        std::vector<uint8_t> bytes = MakeAdpcmWav(c.spec, &pcm);
+        auto clip = AudioClip::FromWav(bytes.data(), bytes.size(), "sounds/music.wav");
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->Channels(), c.spec.channels);
+        EXPECT_EQ(clip->FrameCount(), static_cast<int>(c.frames));
+        // Close to the slow tone it was made from (the coder's error, not another signal).
+        double error = 0;
+        const size_t n = std::min(pcm.size(), clip->Samples().size());
+        for (size_t i = 0; i < n; ++i) error += std::abs(pcm[i] - clip->Samples()[i]);
+        EXPECT_LT(error / static_cast<double>(n), 60.0);
+    }
 }
 
 TEST(AudioClip, ExtensiblePcmHeaderIsAccepted) {
@@ -156,17 +241,29 @@ TEST(AudioClip, MalformedFilesGiveOneClearError) {
     std::vector<uint8_t> truncated = MakeWav(ok);
     truncated.resize(truncated.size() - 4);
     std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'};
+    AdpcmSpec oddBlock;
+    oddBlock.blockAlign = 250;
+    AdpcmSpec wrongFrames;
+    wrongFrames.framesPerBlock = 300;
+    AdpcmSpec adpcmBits;
+    adpcmBits.bits = 16;
+    AdpcmSpec badIndex;
+    badIndex.badIndexAt = 2;
 
     const Case cases[] = {
         {"not RIFF", text, "not a RIFF/WAVE file"},
         {"empty", {}, "not a RIFF/WAVE file"},
         {"8-bit", MakeWav(eightBit), "8-bit samples"},
         {"three channels", MakeWav(threeChannels), "3 channels"},
-        {"float samples", MakeWav(compressed), "not PCM"},
+        {"float samples", MakeWav(compressed), "neither PCM nor IMA ADPCM"},
         {"no data chunk", MakeWav(noData), "no \"data\" chunk"},
         {"no fmt chunk", MakeWav(noFormat), "no \"fmt \" chunk"},
         {"zero rate", MakeWav(zeroRate), "sample rate of 0"},
         {"cut short", truncated, "runs past the end of the file"},
+        {"ADPCM blocks of an impossible size", MakeAdpcmWav(oddBlock), "block of 250 bytes"},
+        {"ADPCM frames per block not the block's", MakeAdpcmWav(wrongFrames), "and 300 frames"},
+        {"ADPCM with 16-bit samples", MakeAdpcmWav(adpcmBits), "16-bit samples"},
+        {"ADPCM step index out of range", MakeAdpcmWav(badIndex), "step index out of range"},
     };
     for (const Case& c : cases) {
         std::string path = WriteTemp("bad.wav", c.bytes);
