@@ -46,14 +46,19 @@ GLuint GlTextureCache::Get(const std::shared_ptr<Texture>& texture, bool srgb) {
 void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb) {
     glBindTexture(GL_TEXTURE_2D, e.id);
     bool rgba = t.Format() == TextureFormat::RGBA32;
-    GLenum format = rgba ? GL_RGBA : GL_RGB;
-    GLenum internal = rgba ? (srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8) : (srgb ? GL_SRGB8 : GL_RGB8);
+    const bool widen = gles_ && srgb && !rgba && t.MipMaps();
+    GLenum format = rgba || widen ? GL_RGBA : GL_RGB;
+    GLenum internal = rgba || widen ? (srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8) : (srgb ? GL_SRGB8 : GL_RGB8);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Texture rows are stored bottom row first, which is GL's order: no flip.
     PixelRect rect;
     if (e.width == t.Width() && e.height == t.Height() && e.format == static_cast<int>(internal) &&
         t.ChangedSince(e.version, rect)) {
-        if (!rect.Empty()) {
+        if (!rect.Empty() && widen) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, format, GL_UNSIGNED_BYTE,
+                            Widen(t, rect.x, rect.y, rect.width, rect.height));
+            uploadedPixels_ += static_cast<int64_t>(rect.width) * rect.height;
+        } else if (!rect.Empty()) {
             const size_t offset = (static_cast<size_t>(rect.y) * static_cast<size_t>(t.Width()) +
                                    static_cast<size_t>(rect.x)) * static_cast<size_t>(t.BytesPerPixel());
             glPixelStorei(GL_UNPACK_ROW_LENGTH, t.Width());
@@ -63,11 +68,12 @@ void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb) {
             uploadedPixels_ += static_cast<int64_t>(rect.width) * rect.height;
         }
     } else if (e.width == t.Width() && e.height == t.Height() && e.format == static_cast<int>(internal)) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), format, GL_UNSIGNED_BYTE, t.Data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), format, GL_UNSIGNED_BYTE,
+                        widen ? Widen(t, 0, 0, t.Width(), t.Height()) : t.Data());
         uploadedPixels_ += static_cast<int64_t>(t.Width()) * t.Height();
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t.Width(), t.Height(), 0, format,
-                     GL_UNSIGNED_BYTE, t.Data());
+                     GL_UNSIGNED_BYTE, widen ? Widen(t, 0, 0, t.Width(), t.Height()) : t.Data());
         e.width = t.Width();
         e.height = t.Height();
         e.format = static_cast<int>(internal);
@@ -87,6 +93,22 @@ void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb) {
     e.version = t.uploadVersion;
     t.MarkUploaded();
     ++uploads_;
+}
+
+const uint8_t* GlTextureCache::Widen(const Texture& t, int x, int y, int width, int height) {
+    widen_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    uint8_t* out = widen_.data();
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* in = t.Data() + (static_cast<size_t>(y + row) * static_cast<size_t>(t.Width()) +
+                                        static_cast<size_t>(x)) * 3;
+        for (int col = 0; col < width; ++col, in += 3, out += 4) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 255;
+        }
+    }
+    return widen_.data();
 }
 
 }  // namespace knead

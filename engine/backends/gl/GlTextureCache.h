@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace knead {
 
@@ -29,6 +30,9 @@ public:
     // Forgets textures whose asset is gone.
     void Collect();
     void Clear();
+    // GLES (and WebGL 2) cannot make mip maps of three-channel sRGB textures (GL_SRGB8 is not
+    // colour-renderable there): such textures are widened to four channels on upload.
+    void SetGles(bool gles) { gles_ = gles; }
 
 private:
     struct Entry {
@@ -49,10 +53,14 @@ private:
         }
     };
     void Upload(Entry& e, Texture& t, bool srgb);
+    // Copies a rectangle of a three-channel texture into widen_ as four channels (alpha 255).
+    const uint8_t* Widen(const Texture& t, int x, int y, int width, int height);
 
     std::unordered_map<Key, Entry, KeyHash> entries_;
     int64_t uploads_ = 0;
     int64_t uploadedPixels_ = 0;
+    bool gles_ = false;
+    std::vector<uint8_t> widen_;
 };
 
 }  // namespace knead

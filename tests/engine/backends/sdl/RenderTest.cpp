@@ -238,6 +238,27 @@ TEST_P(SceneRenderTest, UploadsOnlyWhatChanged) {
     EXPECT_EQ(r.Textures().UploadCount(), textureUploads + 1);
 }
 
+// Three-channel colour pictures with mip maps, as most generated pictures are: GLES cannot make
+// mip maps of GL_SRGB8, so without widening to four channels the minified picture samples black.
+TEST_P(SceneRenderTest, MipMappedThreeChannelPictureShowsWhenMinified) {
+    AddCamera({0, 0, -3}, {0, 0, 0}, background);
+    MeshRenderer* box = AddBox({0, 0, 0}, {0.3f, 0.3f, 0.3f}, Color::White());
+    auto tex = std::make_shared<Texture>(256, 256, TextureFormat::RGB24, true);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) tex->SetPixel32(x, y, {92, 193, 92, 255});
+    tex->Apply();
+    box->sharedMaterials[0]->shader = "Unlit";
+    box->sharedMaterials[0]->SetMainTexture(tex);
+    Step();
+    EXPECT_TRUE(IsNear(Capture().AtScreen(ScreenOf({0, 0, -0.15f})), {92, 193, 92}, 3));
+    // A painted rectangle reaches the picture through the same widening.
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) tex->SetPixel32(x, y, {229, 83, 75, 255});
+    tex->Apply();
+    Step();
+    EXPECT_TRUE(IsNear(Capture().AtScreen(ScreenOf({0, 0, -0.15f})), {229, 83, 75}, 3));
+}
+
 TEST_P(SceneRenderTest, SkinnedMeshFollowsItsBoneAndUploadsOnlyWhenItMoves) {
     AddCamera({0, 0, -4}, {0, 0, 0}, background);
     SceneObject* boneObject = world->CreateObject("Bone");
