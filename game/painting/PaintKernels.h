@@ -1,6 +1,8 @@
-// The per-row loops of the soft round brush: stamping a colour and smearing one row into another.
+// The loops of the soft round brush: stamping a colour into a texture and smearing it along a
+// stroke, row by row over the chords of the brush circle.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace knead::paint {
@@ -14,17 +16,32 @@ struct RowBrush {
     float power;
 };
 
-// Lerps pixels from..to of a row (px points at pixel `from`) toward `target` (0..255 a channel)
-// by their brush weight, rounding to nearest. `channels` is 3 or 4.
-void StampSpan(uint8_t* px, int channels, int from, int to, const RowBrush& b, const float* target);
+// A brush on a texture of `width` × `height` pixels of `channels` bytes (3 or 4), rows
+// `stride` bytes apart: centre (x, y) and radius r in pixels, and its square i0..i1 × j0..j1
+// (inclusive, already clipped to the texture and not empty).
+struct Brush {
+    uint8_t* data;
+    int channels;
+    size_t stride;
+    int width, height;
+    float x, y, r, power;
+    int i0, i1, j0, j1;
+};
 
-// For pixels from..to of a source row (src points at pixel `from`): the pixel `dst` points at,
-// k places on, := lerp(itself, source pixel k, weight of source pixel k). Pixels are handled in
-// ascending order, `step` at a time (1 to kSmearBlock); each group is read in full before it is
-// written, so src and dst may overlap within a row as long as the caller's order allows it.
+// Lerps every pixel of the square toward `target` (0..255 a channel) by its brush weight,
+// rounding to nearest. Pixels whose weight is 0 are not visited (or written back unchanged); a
+// power not above 0 (or NaN) paints nothing, and so does a weight that is NaN.
+void StampCircle(const Brush& b, const float* target);
+
+// The smear, defined column by column (i ascending, then j ascending), reads seeing earlier
+// writes: each pixel of the square whose target (i + dx, j + dy) lies inside the texture moves
+// its colour there, target := lerp(target, pixel, weight of the pixel). Does nothing when dx
+// and dy are both 0.
+void SmearCircle(const Brush& b, int dx, int dy);
+
+// The widest group the smear may take in a row when its colour runs along the row (dy == 0,
+// dx > 0): groups of up to dx pixels never read what the same group writes.
 constexpr int kSmearBlock = 8;
-void SmearSpan(uint8_t* dst, const uint8_t* src, int channels, int from, int to, int step,
-               const RowBrush& b);
 
 // Lets the kernels use eight-pixel groups where the CPU has them (the default), or keeps them to
 // four (tests compare the two). Returns whether this CPU and build have the wide groups.

@@ -49,6 +49,12 @@ inline Square BrushSquare(float x, float y, float r, int w, int h) {
     return s;
 }
 
+paint::Brush BrushOn(Texture& t, float x, float y, float r, float power, const Square& s) {
+    const int ch = Channels(t);
+    return {t.Data(), ch, static_cast<size_t>(t.Width()) * static_cast<size_t>(ch), t.Width(), t.Height(), x, y, r,
+            power, s.i0, s.i1, s.j0, s.j1};
+}
+
 TextureMorphing* SurfaceOf(Collider* c) {
     return c ? c->GetSceneObject().GetComponent<TextureMorphing>() : nullptr;
 }
@@ -85,80 +91,16 @@ void TextureMorphing::OnFirstFrame() {
     started_ = true;
 }
 
-namespace {
-
-// The pixels of row (or column) `k` of a brush square whose weight can be above zero: those
-// with (c - centre)^2 < r^2 - d^2. Returns an empty range when the chord misses the row.
-inline bool Chord(float centre, float r2, float d2, int lo, int hi, int& from, int& to) {
-    float half2 = r2 - d2;
-    if (half2 <= 0.0f) return false;
-    float half = std::sqrt(half2);
-    from = std::max(lo, static_cast<int>(std::floor(centre - half)));
-    to = std::min(hi, static_cast<int>(std::ceil(centre + half)));
-    return from <= to;
-}
-
-// Row by row over the chords of the brush circle; the kernels do each row's pixels.
-void StampRows(uint8_t* data, int ch, size_t stride, const Square& s, float X, float Y, float r,
-               float power, const float* target) {
-    const float r2 = r * r, invR2 = 1.0f / r2;
-    for (int j = s.j0; j <= s.j1; ++j) {
-        float dy = static_cast<float>(j) - Y;
-        float dy2 = dy * dy;
-        int from, to;
-        if (!Chord(X, r2, dy2, s.i0, s.i1, from, to)) continue;
-        uint8_t* px = data + static_cast<size_t>(j) * stride + static_cast<size_t>(from) * ch;
-        paint::StampSpan(px, ch, from, to, paint::RowBrush{X, dy2, invR2, power}, target);
-    }
-}
-
-// The smear is defined column by column (i ascending, then j ascending) with reads seeing
-// earlier writes. Every pixel is written at most once (by its one source), so only the order
-// between a pixel's write and its read as a source matters: the read sees the write exactly
-// when the source's source comes first in that order, i.e. when dx > 0, or dx == 0 and dy > 0.
-// Rows are visited in whichever order keeps that, so a whole row can go at once; with dy == 0
-// the dependency runs along the row and the kernel takes it in small ascending groups.
-void SmearRows(uint8_t* data, int ch, size_t stride, const Square& s, Vec2 T, float r, float power,
-               int dx, int dy, int w, int h) {
-    if (dx == 0 && dy == 0) return;  // every pixel lerps toward itself
-    const float r2 = r * r, invR2 = 1.0f / r2;
-    // Sources whose targets lie inside the texture.
-    const int i0 = std::max(s.i0, -dx), i1 = std::min(s.i1, w - 1 - dx);
-    const int j0 = std::max(s.j0, -dy), j1 = std::min(s.j1, h - 1 - dy);
-    if (i0 > i1 || j0 > j1) return;
-    const bool readsSeeWrites = dx > 0 || (dx == 0 && dy > 0);
-    // With dy != 0 a row reads itself and writes row j + dy; that row's own reads go before
-    // or after, as above. With dy == 0 rows are independent.
-    const bool ascending = dy == 0 || readsSeeWrites == (dy > 0);
-    // Groups never read a pixel that an earlier member of the same group was to have written.
-    const int step = dy != 0 || dx < 0 ? paint::kSmearBlock : std::min(dx, paint::kSmearBlock);
-    const ptrdiff_t shift = static_cast<ptrdiff_t>(dy) * static_cast<ptrdiff_t>(stride) +
-                            static_cast<ptrdiff_t>(dx) * ch;
-    for (int k = 0; k <= j1 - j0; ++k) {
-        const int j = ascending ? j0 + k : j1 - k;
-        float ddy = static_cast<float>(j) - T.y;
-        float ddy2 = ddy * ddy;
-        int from, to;
-        if (!Chord(T.x, r2, ddy2, i0, i1, from, to)) continue;
-        uint8_t* src = data + static_cast<size_t>(j) * stride + static_cast<size_t>(from) * ch;
-        paint::SmearSpan(src + shift, src, ch, from, to, step,
-                         paint::RowBrush{T.x, ddy2, invR2, power});
-    }
-}
-
-}  // namespace
-
 void TextureMorphing::InsertPixels(Vec2 UV, float radius, Color CL, float power) {
     if (w <= 0 || !Txture || radius <= 0) return;
     float X = UV.x * static_cast<float>(w), Y = UV.y * static_cast<float>(h);
     Square s = BrushSquare(X, Y, radius, w, h);
     if (s.empty) return;
-    const float target[4] = {Clamp01(CL.r) * 255.0f, Clamp01(CL.g) * 255.0f, Clamp01(CL.b) * 255.0f,
-                             Clamp01(CL.a) * 255.0f};
-    const int ch = Channels(*Txture);
-    const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(ch);
+    // Channels clamped to 0..1 (a NaN one counts as 0), so every lerp stays inside 0..255.
+    auto channel = [](float v) { return v >= 0.0f ? std::min(v, 1.0f) * 255.0f : 0.0f; };
+    const float target[4] = {channel(CL.r), channel(CL.g), channel(CL.b), channel(CL.a)};
     // Pixels outside the circle lerp by 0 and keep their colour: only the chords are visited.
-    StampRows(Txture->Data(), ch, stride, s, X, Y, radius, power, target);
+    paint::StampCircle(BrushOn(*Txture, X, Y, radius, power, s), target);
     // Only the brush square changed: the backend uploads just that.
     Txture->ApplyRect({s.i0, s.j0, s.i1 - s.i0 + 1, s.j1 - s.j0 + 1});
 }
@@ -173,9 +115,7 @@ void TextureMorphing::Morph(Vec2 T, Vec2 Dir, float power, float radius, float f
     bool wrote = std::max(s.i0 + dx, 0) <= std::min(s.i1 + dx, w - 1) &&
                  std::max(s.j0 + dy, 0) <= std::min(s.j1 + dy, h - 1);
     if (!wrote) return;
-    const int ch = Channels(*Txture);
-    const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(ch);
-    SmearRows(Txture->Data(), ch, stride, s, T, radius, power, dx, dy, w, h);
+    paint::SmearCircle(BrushOn(*Txture, T.x, T.y, radius, power, s), dx, dy);
     // The pixels written are the brush square's, moved along the stroke.
     Txture->ApplyRect({s.i0 + dx, s.j0 + dy, s.i1 - s.i0 + 1, s.j1 - s.j0 + 1});
     SettingMyMaterial();

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <string>
 
 #include "game/painting/PaintKernels.h"
 #include "game/painting/TextureMorphing.h"
@@ -152,4 +154,46 @@ TEST(PaintKernels, SmearMatchesTheColumnByColumnFormula) {
             }
     }
     paint::AllowWideKernels(true);
+}
+
+// A power that is not above 0 has no weight above 0 anywhere: nothing changes, also where the
+// weight formula would turn positive outside the circle (a negative power there) or NaN.
+TEST(PaintKernels, PowerNotAboveZeroPaintsNothing) {
+    const float kPowers[] = {0.0f, -0.0f, -0.5f, -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 rng(3);
+    for (TextureFormat f : kFormats)
+        for (float power : kPowers) {
+            SCOPED_TRACE("format " + std::to_string(static_cast<int>(f)) + ", power " + std::to_string(power));
+            TextureMorphing surface;
+            surface.Txture = Noise(rng, 40, 30, f);
+            surface.w = 40;
+            surface.h = 30;
+            const std::vector<uint8_t> before(surface.Txture->Data(), surface.Txture->Data() + surface.Txture->DataSize());
+            for (float r : {3.0f, 12.0f, 50.0f}) {
+                surface.InsertPixels({0.4f, 0.6f}, r, Color(1, 0, 0, 1), power);
+                surface.Morph({15, 14}, {4, -3}, power, r);
+                surface.Morph({15, 14}, {3, 0}, power, r);
+            }
+            EXPECT_EQ(std::vector<uint8_t>(surface.Txture->Data(), surface.Txture->Data() + surface.Txture->DataSize()),
+                      before);
+        }
+}
+
+// A colour channel that is NaN counts as 0, in the small-brush and the large-brush loops alike.
+TEST(PaintKernels, NanColourChannelCountsAsZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 rng(5);
+    for (TextureFormat f : kFormats)
+        for (float r : {3.0f, 40.0f}) {
+            Pair p;
+            p.fast.Txture = Noise(rng, 90, 90, f);
+            p.fast.w = p.fast.h = 90;
+            p.reference = std::make_shared<Texture>(*p.fast.Txture);
+            p.fast.InsertPixels({0.5f, 0.5f}, r, Color(nan, 0.5f, 1, nan), 0.7f);
+            ReferenceStamp(*p.reference, {0.5f, 0.5f}, r, Color(0, 0.5f, 1, 0), 0.7f);
+            EXPECT_EQ(std::vector<uint8_t>(p.fast.Txture->Data(), p.fast.Txture->Data() + p.fast.Txture->DataSize()),
+                      std::vector<uint8_t>(p.reference->Data(), p.reference->Data() + p.reference->DataSize()))
+                << "format " << static_cast<int>(f) << ", radius " << r;
+        }
 }
