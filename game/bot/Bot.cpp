@@ -2,6 +2,8 @@
 // progress, and report.
 #include "game/bot/Bot.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -88,8 +90,20 @@ void Bot::ReadLevel(LevelManager* level) {
     if (GameManager* gm = GameManager::Instance()) report_.coins = gm->playerData.money;
 }
 
+void Bot::AddStageTime(int64_t frame, double now) {
+    if (timedStage_.empty() || timedStage_ == botstage::kLoading || frame <= timedFrame_) return;
+    auto& times = report_.stageTimes;
+    auto it = std::find_if(times.begin(), times.end(), [&](const auto& t) { return t.stage == timedStage_; });
+    if (it == times.end()) it = times.insert(times.end(), BotLevelReport::StageTime{timedStage_, 0, 0});
+    it->frames += frame - timedFrame_;
+    it->seconds += now - timedSince_;
+}
+
 void Bot::EndLevel(int64_t frame) {
     if (!levelStarted_) return;
+    AddStageTime(frame, lastNow_);
+    timedFrame_ = frame;
+    timedSince_ = lastNow_;
     levelStarted_ = false;
     report_.frames = frame - levelStartFrame_;
     if (report_.complete) ++levelsFinished_;
@@ -106,6 +120,11 @@ void Bot::EndLevel(int64_t frame) {
     line["frames"] = report_.frames;
     line["stage"] = TextOrNull(report_.stage);
     line["complete"] = report_.complete;
+    Json stages = Json::array();
+    for (const auto& t : report_.stageTimes)
+        stages.push_back(Json{{"stage", t.stage}, {"frames", t.frames},
+                              {"seconds", std::round(t.seconds * 1000.0) / 1000.0}});
+    line["stages"] = stages;
     Print(line.dump());
 }
 
@@ -135,6 +154,12 @@ void Bot::AfterFrame(World& world, int64_t frame) {
     if (level) ReadLevel(level);
 
     std::string stage = CurrentBotStage(world);
+    if (stage != timedStage_) {
+        if (levelStarted_) AddStageTime(frame, now);
+        timedStage_ = stage;
+        timedFrame_ = frame;
+        timedSince_ = now;
+    }
     if (stage != stage_) {
         stage_ = stage;
         stageStart_ = now;

@@ -59,6 +59,8 @@ private:
     void ReadLevel(LevelManager* level);
     void Monkey(World& world);
     void Print(const std::string& line);
+    // Counts the frames and seconds since the timed stage began into the level's report.
+    void AddStageTime(int64_t frame, double now);
 
     Config config_;
     RandomStream rng_;
@@ -73,6 +75,9 @@ private:
     std::string stage_;
     std::string lastStage_ = botstage::kLoading;
     double stageStart_ = 0;
+    std::string timedStage_;  // the stage whose frames are being counted
+    int64_t timedFrame_ = 0;
+    double timedSince_ = 0;
     double lastNow_ = 0;  // game time at the last frame seen, for the summary
     float settle_ = 0.5f;
     double lastProgress_ = 0;

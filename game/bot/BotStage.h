@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/Random.h"
 #include "game/bot/BotStrategy.h"
@@ -42,6 +43,15 @@ struct BotLevelReport {
     int64_t frames = 0;
     std::string stage;  // the last stage reached
     bool complete = false;
+    // Frames and game seconds spent in each stage, in the order the stages came: in a window or
+    // a browser, where a frame's time is the time it took, seconds / frames is the stage's mean
+    // frame time; headless runs step a fixed time.
+    struct StageTime {
+        std::string stage;
+        int64_t frames = 0;
+        double seconds = 0;
+    };
+    std::vector<StageTime> stageTimes;
 };
 
 // Handed to a stage's step every frame while its stage is on and no gesture is in flight.

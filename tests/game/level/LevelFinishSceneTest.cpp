@@ -85,6 +85,20 @@ TEST_P(LevelFinishScenePlay, FromTheModelingBoardToTheNextLevel) {
         EXPECT_EQ(report["reward"], c.reward);
         // The line is written when the level is booked, before the claim's extra coins.
         EXPECT_EQ(report["coins"], c.coins * i + c.reward);
+        // Each frame of the level is counted in the stage it was in, the stages in the order
+        // they were played, each once; headless frames step a fixed time.
+        std::vector<std::string> order;
+        int64_t counted = 0;
+        for (const Json& s : report["stages"]) {
+            order.push_back(s["stage"].get<std::string>());
+            EXPECT_GT(s["frames"].get<int64_t>(), 0) << order.back();
+            EXPECT_NEAR(s["seconds"].get<double>(), s["frames"].get<double>() * kFrame, 0.002) << order.back();
+            counted += s["frames"].get<int64_t>();
+        }
+        const std::vector<std::string> played = {"start", "flour choice", "flour", "water", "filling choice",
+                                                 "mixing", "modeling", "baking", "slicing", "result"};
+        EXPECT_EQ(order, played);
+        EXPECT_EQ(counted, report["frames"].get<int64_t>());
     }
     ASSERT_NE(GameManager::Instance(), nullptr);
     EXPECT_EQ(GameManager::Instance()->playerData.money, 2 * c.coins);
