@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libtinygltf-dev libstb-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core default-jdk-headless xvfb xauth
-  emscripten
+  emscripten dpkg-dev chromium
   clang libclang-rt-14-dev
 )
 
@@ -26,9 +26,22 @@ export DEBIAN_FRONTEND=noninteractive
 # Node and npm run the glTF validator test; the image may bring its own node.
 if ! command -v npm >/dev/null 2>&1; then missing+=(nodejs npm); fi
 
+# The web build compiles SDL2 and Bullet from Debian's own source packages (apt-get source),
+# which needs a deb-src entry for the mirror the binary packages come from.
+need_update=0
+src_list=/etc/apt/sources.list.d/knead-deb-src.sources
+if [ -f /etc/apt/sources.list.d/debian.sources ] &&
+   ! grep -Eqs '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
+  echo "Adding a deb-src entry for Debian's mirror ($src_list)"
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$src_list" >/dev/null
+  need_update=1
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ "$need_update" -eq 1 ]; then
+  $SUDO apt-get update -qq
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 

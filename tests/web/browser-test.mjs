@@ -4,7 +4,7 @@
 //   KNEAD_WEB_DIR: the built folder; KNEAD_CHROMIUM: the browser; KNEAD_WEB_SHOTS: where
 //   the screenshots go; KNEAD_WEB_NODE: the npm folder holding playwright-core.
 import { spawn } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { createRequire } from 'node:module';
@@ -129,6 +129,22 @@ async function readDataFile(page, name) {
   }, name);
 }
 
+// Runs the native game in a window on SDL's offscreen driver without a sound device, for a
+// figure beside the browser's; resolves with what it printed.
+function runNative(binary, args) {
+  return new Promise((resolve) => {
+    const env = { ...process.env, SDL_VIDEODRIVER: 'offscreen', ALSOFT_DRIVERS: 'null' };
+    const dataDir = join(shots, 'native-data');
+    rmSync(dataDir, { recursive: true, force: true });
+    mkdirSync(dataDir, { recursive: true });
+    const child = spawn(binary, [...args, '--data-dir', dataDir], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    child.stdout.on('data', (d) => { out += d; });
+    child.on('error', () => resolve(out));
+    child.on('close', () => resolve(out));
+  });
+}
+
 async function main() {
   const { server, base } = await startServer();
   const browser = await chromium.launch({
@@ -150,6 +166,13 @@ async function main() {
     if (started) console.log(`  load to first frame: ${((Date.now() - loadStart) / 1000).toFixed(2)} s`);
     // The loader hands over to the kitchen; a few seconds of frames settle the first view.
     await page.waitForTimeout(8000);
+    // Crisp on a high-DPI phone: the drawing buffer has a pixel for each device pixel.
+    const sizes = await page.evaluate(() => {
+      const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+      return { w: c.width, h: c.height, cssW: r.width, cssH: r.height, ratio: devicePixelRatio };
+    });
+    check(Math.abs(sizes.w - sizes.cssW * sizes.ratio) <= 2 && Math.abs(sizes.h - sizes.cssH * sizes.ratio) <= 2,
+          `the canvas draws at device resolution (${sizes.w}x${sizes.h} for ${sizes.cssW}x${sizes.cssH} CSS pixels at ${sizes.ratio}x)`);
     const first = await shot(page, 'first-frame');
     const colours = colourCount(first);
     check(colours > 64, `the first frame is drawn and not blank (${colours} colours)`);
@@ -207,9 +230,15 @@ async function main() {
     await context2.close();
 
     // The bot plays a level in the page, as `knead --bot perfect --levels 1` does.
-    const context3 = await browser.newContext({ viewport: { width: 405, height: 720 } });
+    // On a landscape screen, so the letterboxing is checked too.
+    const context3 = await browser.newContext({ viewport: { width: 1280, height: 720 } });
     const botLog = [];
     const page3 = await openGame(context3, base + '/knead.html?bot=perfect&levels=1&seed=3', botLog);
+    await waitFor(() => botLog.some((l) => l.text.includes('web front end: first frame drawn')), 120000, 'the bot page');
+    const box = await page3.locator('#canvas').boundingBox();
+    check(box && Math.abs(box.width / box.height - 9 / 16) < 0.01 && Math.abs(box.height - 720) < 1 &&
+          Math.abs(box.x + box.width / 2 - 640) < 1,
+          'on a landscape screen the canvas is a full-height 9:16 box in the middle (' + JSON.stringify(box) + ')');
     const finished = await waitFor(() => botLog.some((l) => l.text.includes('"summary":true')), 240000, 'the bot level');
     const levelLine = botLog.map((l) => l.text).find((t) => t.startsWith('{"level":1'));
     const level = levelLine ? JSON.parse(levelLine) : {};
@@ -217,6 +246,21 @@ async function main() {
     check(finished && level.complete === true && level.stars === 3 && level.reward > 0 && level.coins === level.reward,
           'the perfect bot completes a level in the page with the coins of its reward (' + (levelLine || 'no level line') + ')');
     check(botLog.some((l) => l.text.includes('knead bot: exit code 0')), 'the bot run ends with exit code 0');
+    // A figure, not a check: the mixing stage's mean frame time here and, when the native game
+    // is at hand (KNEAD_NATIVE_KNEAD), in a native window of the same size in the same run.
+    const mixingMs = (lv) => {
+      const s = (lv.stages || []).find((t) => t.stage === 'mixing');
+      return s && s.frames > 0 ? (1000 * s.seconds) / s.frames : NaN;
+    };
+    let figure = `  mixing stage: ${mixingMs(level).toFixed(1)} ms a frame in Chromium (${box.width}x${box.height})`;
+    if (process.env.KNEAD_NATIVE_KNEAD) {
+      const native = await runNative(process.env.KNEAD_NATIVE_KNEAD,
+                                     ['--bot', 'perfect', '--levels', '1', '--seed', '3', '--screen', `${box.width}x${box.height}`]);
+      const nativeLine = native.split('\n').find((t) => t.startsWith('{"level":1'));
+      if (nativeLine) figure += `, ${mixingMs(JSON.parse(nativeLine)).toFixed(1)} ms natively`;
+      else figure += ' (the native run printed no level line)';
+    }
+    console.log(figure);
     log.push(...botLog);
     await page3.close();
     await context3.close();
