@@ -164,6 +164,10 @@ async function main() {
                                   'the game to start');
     check(started, 'the game starts in the page and draws its first frame');
     if (started) console.log(`  load to first frame: ${((Date.now() - loadStart) / 1000).toFixed(2)} s`);
+    // Interactive: the kitchen's first frame, with the start window taking touches.
+    const kitchen = await waitFor(() => log.some((l) => / scene MAIN$/.test(l.text)), 120000, 'the kitchen');
+    check(kitchen, 'the loader hands over to the kitchen');
+    if (kitchen) console.log(`  load to interactive (the kitchen's first frame): ${((Date.now() - loadStart) / 1000).toFixed(2)} s`);
     // The loader hands over to the kitchen; a few seconds of frames settle the first view.
     await page.waitForTimeout(8000);
     // Crisp on a high-DPI phone: the drawing buffer has a pixel for each device pixel.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/app/AppInfo.h"
 #include "engine/app/Signals.h"
@@ -35,6 +36,7 @@ struct WebRun {
     std::unique_ptr<World> world;
     int64_t frame = 0;
     bool hiddenTiming = false;
+    std::string scene;  // the active scene at the last frame
 };
 
 WebRun* g_run = nullptr;
@@ -74,6 +76,11 @@ void Frame(void*) {
     run.world->RunFrame(dt);
     ++run.frame;
     run.frontEnd->Present(*run.world, run.frame);
+    // Each scene's first frame, in the console (the page's tests time the start window by it).
+    if (run.world->ActiveSceneName() != run.scene) {
+        run.scene = run.world->ActiveSceneName();
+        std::printf("frame %lld: scene %s\n", static_cast<long long>(run.frame), run.scene.c_str());
+    }
     if (run.observer) run.observer(*run.world, run.frame);
     // A hidden page gets no animation frames: a slow timer keeps the pause seen and the saves
     // going until the page shows again.
