@@ -14,6 +14,8 @@ cd "$here"
 out="${KNEAD_WEB_DIR:-$here/build-web}"
 deps="${KNEAD_WEB_DEPS:-$out/deps}"
 jobs="${KNEAD_JOBS:-4}"
+# On a fresh machine this installs Emscripten and adds the deb-src entry (quiet when all is there).
+bash "$here/scripts/setup.sh"
 # Debian's package ships a prebuilt, frozen sysroot in its default cache.
 unset EM_CACHE
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
