@@ -3,6 +3,7 @@
 
 #include <stb/stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -37,9 +38,12 @@ bool GlFont::Load(const std::string& path, std::string& error) {
     // stbtt keeps a pointer into the bytes: re-initialise on the moved buffer.
     stbtt_InitFont(&impl_->info, data_.data(), offset);
     stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
-    atlas_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    size_ = kFirstAtlasSize;
+    atlas_.assign(static_cast<size_t>(size_) * static_cast<size_t>(size_), 0);
     glyphs_.clear();
     shelfX_ = shelfY_ = shelfHeight_ = 0;
+    dirtyMinY_ = size_;
+    dirtyMaxY_ = 0;
     return true;
 }
 
@@ -66,7 +70,22 @@ void GlFont::BeginFrame() {
     std::fill(atlas_.begin(), atlas_.end(), 0);
     shelfX_ = shelfY_ = shelfHeight_ = 0;
     dirtyMinY_ = 0;
-    dirtyMaxY_ = kAtlasSize;
+    dirtyMaxY_ = size_;
+}
+
+bool GlFont::Grow() {
+    if (size_ >= kMaxAtlasSize) return false;
+    const int side = size_ * 2;
+    std::vector<unsigned char> bigger(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
+    for (int y = 0; y < size_; ++y)
+        std::copy_n(&atlas_[static_cast<size_t>(y) * static_cast<size_t>(size_)], size_,
+                    &bigger[static_cast<size_t>(y) * static_cast<size_t>(side)]);
+    atlas_ = std::move(bigger);
+    size_ = side;
+    // The current shelf runs on into the new columns; the next ones start below it.
+    dirtyMinY_ = 0;
+    dirtyMaxY_ = size_;
+    return true;
 }
 
 const GlGlyph& GlFont::Glyph(uint32_t codePoint, int pixelSize) {
@@ -87,19 +106,24 @@ const GlGlyph& GlFont::Glyph(uint32_t codePoint, int pixelSize) {
     if (w <= 0 || h <= 0 || stbtt_IsGlyphEmpty(info, glyph)) return g;
     // One pixel of padding on every side keeps bilinear sampling from bleeding neighbours in.
     int pw = w + 2, ph = h + 2;
-    if (pw > kAtlasSize || ph > kAtlasSize) return g;
-    if (shelfX_ + pw > kAtlasSize) {
-        shelfY_ += shelfHeight_;
-        shelfX_ = 0;
-        shelfHeight_ = 0;
-    }
-    if (shelfY_ + ph > kAtlasSize) {
-        full_ = true;
+    if (pw > kMaxAtlasSize || ph > kMaxAtlasSize) return g;
+    for (;;) {
+        const bool across = shelfX_ + pw <= size_;
+        if (across && shelfY_ + ph <= size_) break;  // room on this shelf
+        if (!across && shelfY_ + shelfHeight_ + ph <= size_) {
+            // A new shelf below this one.
+            shelfY_ += shelfHeight_;
+            shelfX_ = 0;
+            shelfHeight_ = 0;
+            continue;
+        }
+        if (Grow()) continue;  // this shelf runs on into the new columns, new rows below
+        full_ = true;          // the largest atlas is full: wiped next frame
         return g;
     }
     int ax = shelfX_ + 1, ay = shelfY_ + 1;
-    stbtt_MakeGlyphBitmap(info, &atlas_[static_cast<size_t>(ay) * kAtlasSize + ax], w, h, kAtlasSize, scale, scale,
-                          glyph);
+    stbtt_MakeGlyphBitmap(info, &atlas_[static_cast<size_t>(ay) * static_cast<size_t>(size_) + static_cast<size_t>(ax)],
+                          w, h, size_, scale, scale, glyph);
     shelfX_ += pw;
     shelfHeight_ = std::max(shelfHeight_, ph);
     dirtyMinY_ = std::min(dirtyMinY_, ay);
@@ -109,37 +133,37 @@ const GlGlyph& GlFont::Glyph(uint32_t codePoint, int pixelSize) {
     g.x1 = static_cast<float>(ix1);
     g.y0 = static_cast<float>(-iy1);
     g.y1 = static_cast<float>(-iy0);
-    float inv = 1.0f / kAtlasSize;
     // Atlas row 0 is uploaded as texture row 0 (v = 0), and the bitmap's first row is its top.
-    g.u0 = ax * inv;
-    g.u1 = (ax + w) * inv;
-    g.v0 = ay * inv;
-    g.v1 = (ay + h) * inv;
+    g.u0 = static_cast<float>(ax);
+    g.u1 = static_cast<float>(ax + w);
+    g.v0 = static_cast<float>(ay);
+    g.v1 = static_cast<float>(ay + h);
     g.visible = true;
     return g;
 }
 
 void GlFont::Flush() {
-    if (!textureMade_) {
-        glGenTextures(1, &texture_);
+    if (textureSize_ != size_) {
+        // First use, or the atlas grew: new storage with every glyph.
+        if (!texture_) glGenTextures(1, &texture_);
         glBindTexture(GL_TEXTURE_2D, texture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_, size_, 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        textureMade_ = true;
-        dirtyMinY_ = kAtlasSize;
+        textureSize_ = size_;
+        dirtyMinY_ = size_;
         dirtyMaxY_ = 0;
         return;
     }
     if (dirtyMaxY_ <= dirtyMinY_) return;
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyMinY_, kAtlasSize, dirtyMaxY_ - dirtyMinY_, GL_RED, GL_UNSIGNED_BYTE,
-                    &atlas_[static_cast<size_t>(dirtyMinY_) * kAtlasSize]);
-    dirtyMinY_ = kAtlasSize;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyMinY_, size_, dirtyMaxY_ - dirtyMinY_, GL_RED, GL_UNSIGNED_BYTE,
+                    &atlas_[static_cast<size_t>(dirtyMinY_) * static_cast<size_t>(size_)]);
+    dirtyMinY_ = size_;
     dirtyMaxY_ = 0;
 }
 

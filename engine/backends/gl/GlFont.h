@@ -1,5 +1,7 @@
 // One TrueType face (stb_truetype) with its glyphs rasterised on demand into a one-channel
-// atlas texture, at the pixel sizes the UI asks for.
+// atlas texture, at the pixel sizes the UI asks for. The atlas starts small and doubles its side
+// when a glyph no longer fits, up to kMaxAtlasSize; glyphs keep their texel positions when it
+// grows, so their coordinates are given in texels.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -17,7 +19,7 @@ struct GlGlyph {
     float advance = 0;           // pixels to the next pen position
     float x0 = 0, y0 = 0;        // bitmap box relative to the pen on the baseline, y up
     float x1 = 0, y1 = 0;
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates (v0 at the top edge y1)
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas texels (v0 at the top edge y1); divide by AtlasSize()
     bool visible = false;        // false for spaces and glyphs that did not fit
 };
 
@@ -51,10 +53,15 @@ public:
     // on screen now.
     void BeginFrame();
 
-    static int AtlasSize() { return kAtlasSize; }
+    // The atlas side now, in texels; it only grows (until the font is loaded again).
+    int AtlasSize() const { return size_; }
+    static constexpr int kFirstAtlasSize = 512;
+    static constexpr int kMaxAtlasSize = 2048;
 
 private:
-    static constexpr int kAtlasSize = 2048;
+    // Doubles the atlas side, keeping every glyph where it is; false at the largest size.
+    bool Grow();
+    int size_ = kFirstAtlasSize;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<unsigned char> data_;
@@ -62,9 +69,9 @@ private:
     std::unordered_map<uint64_t, GlGlyph> glyphs_;
     GLuint texture_ = 0;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
-    int dirtyMinY_ = kAtlasSize, dirtyMaxY_ = 0;
+    int dirtyMinY_ = kFirstAtlasSize, dirtyMaxY_ = 0;
     bool full_ = false;
-    bool textureMade_ = false;
+    int textureSize_ = 0;  // the side of the GL texture's storage, 0 before it is made
 };
 
 // Decodes one code point from UTF-8 at `pos`, advancing it; a malformed sequence gives U+FFFD

@@ -115,8 +115,10 @@ void GlSceneRenderer::MakeShadowMap() {
     shadowValid_ = false;
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    // 16 bits: the map's depth range is the fitted box around the casters, a few metres, so a
+    // step is well under the bias; it takes half the memory of a 24-bit map.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -487,6 +489,9 @@ void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, co
 void GlSceneRenderer::Prewarm(const World& world) {
     prewarmedWorld_ = &world;
     prewarmedScene_ = world.ActiveSceneName();
+    const RenderWorld* rw = world.FindSystem<RenderWorld>();
+    const Light* light = rw ? rw->MainLight() : nullptr;
+    const bool shadows = shadowsEnabled_ && light && light->shadows && light->shadowStrength > 0;
     for (Renderer* r : world.FindComponents<Renderer>(true)) {
         const GlMeshBuffers* b = nullptr;
         if (auto* sk = dynamic_cast<SkinnedMesh*>(r)) {
@@ -499,8 +504,10 @@ void GlSceneRenderer::Prewarm(const World& world) {
             const Material* m = s < r->sharedMaterials.size() ? r->sharedMaterials[s].get() : nullptr;
             Item item{};
             Resolve(item, *r, static_cast<int>(s), m);  // uploads the slot's textures
-            Program(item.variant);
-            if (item.receiveShadows && !(item.variant & kUnlit)) Program(item.variant | kShadows);
+            // The variant the slot will be drawn with (every program costs the driver memory
+            // and a compile, so the other is left until a frame asks for it).
+            const bool shadowed = shadows && item.receiveShadows && !(item.variant & kUnlit);
+            Program(shadowed ? item.variant | kShadows : item.variant);
         }
     }
     for (ParticleEffect* fx : world.FindComponents<ParticleEffect>(true))

@@ -173,10 +173,11 @@ in vec3 aPosition;
 in vec2 aUv;
 in vec4 aColor;
 uniform mat4 uProjection;
+uniform vec2 uUvScale;  // 1 for pictures, 1 / atlas side for text (texel coordinates)
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-    vUv = aUv;
+    vUv = aUv * uUvScale;
     vColor = aColor;
     gl_Position = uProjection * vec4(aPosition.xy, 0.0, 1.0);
 }

@@ -83,9 +83,11 @@ bool GlUiRenderer::Init(bool gles, GlTextureCache& textures, std::string& error)
     return true;
 }
 
-void GlUiRenderer::Use(GLuint texture, bool alpha) {
-    if (!batches_.empty() && batches_.back().texture == texture && batches_.back().alpha == alpha) return;
-    batches_.push_back({texture, alpha, vertices_.size(), 0});
+void GlUiRenderer::Use(GLuint texture, bool alpha, const GlFont* font) {
+    if (!batches_.empty() && batches_.back().texture == texture && batches_.back().alpha == alpha &&
+        batches_.back().font == font)
+        return;
+    batches_.push_back({texture, alpha, vertices_.size(), 0, font});
 }
 
 void GlUiRenderer::Triangle(const Mat4& m, Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col) {
@@ -274,7 +276,7 @@ void GlUiRenderer::AddText(const Text& text) {
     if (!TextGeometry(text, upp, bake, rect, baseline, lineHeight)) return;
     GlFont& font = Font(text.bold);
     const Mat4& m = text.GetTransform().LocalToWorld();
-    Use(font.Texture(), true);
+    Use(font.Texture(), true, &font);
     int column = static_cast<int>(text.alignment) % 3;
     for (size_t li = 0; li < lines_.size(); ++li) {
         const Line& line = lines_[li];
@@ -329,6 +331,9 @@ void GlUiRenderer::Draw(const World& world, int width, int height) {
         if (!b.count) continue;
         glBindTexture(GL_TEXTURE_2D, b.texture);
         program_.SetInt("uAlphaTexture", b.alpha ? 1 : 0);
+        // The atlas may have grown since the frame's first glyphs: texels hold either way.
+        const float scale = b.font ? 1.0f / static_cast<float>(b.font->AtlasSize()) : 1.0f;
+        program_.SetVec2("uUvScale", {scale, scale});
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++drawCalls_;
     }

@@ -53,6 +53,7 @@ private:
         GLuint texture;
         bool alpha;
         size_t first, count;
+        const GlFont* font;  // text: coordinates in atlas texels, divided by its size when drawn
     };
     struct Glyph {
         const GlGlyph* glyph;
@@ -63,7 +64,7 @@ private:
     void AddText(const Text& text);
     void Quad(const Mat4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c);
     void Triangle(const Mat4& m, Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col);
-    void Use(GLuint texture, bool alpha);
+    void Use(GLuint texture, bool alpha, const GlFont* font = nullptr);
     // Lines of `text` at a bake size, broken to fit `maxWidth` bake pixels (negative: no
     // wrapping); each line is a range into glyphs_ and its width.
     void BreakLines(GlFont& font, std::string_view text, int bakeSize, float maxWidth);
