@@ -94,6 +94,7 @@ constexpr FlagInfo kFlags[] = {
     {"--record", "FILE", "write the timed pointer events of this run to FILE"},
     {"--screenshot", "FILE[@FRAME]", "save a PNG of frame FRAME (from 1; default: the last)"},
     {"--quality", "LEVEL", "rendering quality: low, medium or high (default: the device's)"},
+    {"--frame-stats", nullptr, "windowed: print frame times, the worst frame and peak memory at exit"},
     {"--version", nullptr, "print the version and exit"},
     {"--help", nullptr, "print this help and exit"},
 };
@@ -220,7 +221,8 @@ int ParseCommandLine(int argc, char** argv, Options& out, std::string& message,
                 message = "knead " + AppVersion() + "\n";
                 return kCommandLineExit;
             }
-            out.headless = true;  // --headless, the only other flag without a value
+            if (name == "--frame-stats") out.frameStats = true;
+            else out.headless = true;  // --headless, the only other flag without a value
             continue;
         }
         std::string value;

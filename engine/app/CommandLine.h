@@ -24,6 +24,7 @@ struct Options {
     std::string screenshotFile;        // --screenshot FILE[@FRAME]; empty = none
     std::int64_t screenshotFrame = 0;  // the frame (from 1) to capture; 0 = the last one
     std::string quality;               // --quality low|medium|high; empty = settings.json or the device's
+    bool frameStats = false;           // --frame-stats: the windowed run reports its frame times at exit
     // Flags the game added (GameFlag), by name ("--bot" -> "perfect"; "" for one without a
     // value). The game checks their values itself.
     std::map<std::string, std::string> gameOptions;

@@ -3,9 +3,11 @@
 #include "engine/backends/sdl/SdlFrontEnd.h"
 
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -236,6 +238,7 @@ int SdlFrontEnd::PointerIdForFinger(int64_t finger, bool create) {
 
 bool SdlFrontEnd::PumpEvents(World& world) {
     if (!window_) return false;
+    frameStart_ = std::chrono::steady_clock::now();  // a frame's work runs from here to its swap
     if (!recordReplayInstalled_) InstallRecordReplay(world);
     bool keepRunning = true;
     // Mouse coordinates are window units; the pointer works in drawable pixels, y up.
@@ -359,6 +362,9 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
     }
     audio_.Update(world);
     Swap();
+    if (options_.frameStats)
+        frameStats_.Add(frame, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count(),
+                        world.ActiveSceneName());
     WaitForFrameBudget();
 }
 
@@ -388,6 +394,13 @@ float SdlFrontEnd::FrameTime() {
 }
 
 void SdlFrontEnd::Close() {
+    if (options_.frameStats && !frameStatsPrinted_) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::fputs(frameStats_.Report(static_cast<double>(usage.ru_maxrss) / 1024.0).c_str(), stdout);
+        std::fflush(stdout);
+        frameStatsPrinted_ = true;
+    }
     if (keepLastFrame_ && !screenshotDone_ && !lastFrame_.empty()) {
         std::string error;
         if (Screenshot::WritePng(options_.screenshotFile, lastFrameWidth_, lastFrameHeight_, lastFrame_, error))

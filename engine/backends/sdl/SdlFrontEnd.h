@@ -3,6 +3,7 @@
 // recording and replay of a run.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/app/CommandLine.h"
 #include "engine/backends/openal/OpenAlOutput.h"
 #include "engine/backends/sdl/FramePacer.h"
+#include "engine/backends/sdl/FrameStats.h"
 
 namespace knead {
 
@@ -90,6 +92,10 @@ private:
     FramePacer pacer_;
     bool fixedStep_ = false;
     bool pacing_ = true;
+    // --frame-stats: each frame's work (events to swap), reported at Close.
+    std::chrono::steady_clock::time_point frameStart_{};
+    FrameStats frameStats_;
+    bool frameStatsPrinted_ = false;
 
     // Screenshot of the last frame when no frame number or count fixes it in advance.
     bool keepLastFrame_ = false;

@@ -41,6 +41,7 @@ TEST(CommandLineTest, AcceptedArguments) {
     };
     const std::vector<Case> cases = {
         {{"--headless"}, [](const Options& o) { return o.headless; }},
+        {{"--frame-stats"}, [](const Options& o) { return o.frameStats && !o.headless; }},
         {{"--frames", "600"}, [](const Options& o) { return o.frames == 600; }},
         {{"--frames=5"}, [](const Options& o) { return o.frames == 5; }},
         {{"--seconds", "2.5"}, [](const Options& o) { return o.seconds == 2.5; }},
@@ -121,6 +122,7 @@ TEST(CommandLineTest, RefusedArgumentsGiveOneClearMessage) {
         {{"--frames", "10", "--screenshot", "s.png@11"}, "frame 11 comes after the last frame"},
         {{"--replay", "a.json", "--record", "a.json"}, "name the same file \"a.json\""},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--frame-stats=1"}, "--frame-stats takes no value"},
         {{"--quality", "ultra"}, "--quality: \"ultra\" is not low, medium or high"},
         {{"--quality", "High"}, "--quality: \"High\""},
         {{"--quality="}, "--quality: \"\""},

@@ -1,0 +1,72 @@
+// Frame-time bookkeeping and its report.
+#include "engine/backends/sdl/FrameStats.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace knead {
+
+namespace {
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+}  // namespace
+
+void FrameStats::Add(int64_t frame, double ms, const std::string& scene) {
+    Frame f;
+    f.number = frame;
+    f.ms = ms;
+    f.first = frames_.empty() || scene != lastScene_;
+    auto it = std::find(scenes_.begin(), scenes_.end(), scene);
+    if (it == scenes_.end()) {
+        scenes_.push_back(scene);
+        it = scenes_.end() - 1;
+    }
+    f.scene = static_cast<int>(it - scenes_.begin());
+    lastScene_ = scene;
+    frames_.push_back(f);
+}
+
+int FrameStats::CountOver(double limitMs) const {
+    return static_cast<int>(
+        std::count_if(frames_.begin(), frames_.end(), [&](const Frame& f) { return !f.first && f.ms > limitMs; }));
+}
+
+std::string FrameStats::Report(double peakMemoryMb) const {
+    std::string out;
+    if (frames_.empty()) return "frame stats: no frames\n";
+    std::vector<double> all;
+    for (const Frame& f : frames_) all.push_back(f.ms);
+    out = "frame stats: " + std::to_string(frames_.size()) + " frames, median " + Format("%.1f", Percentile(all, 0.5)) +
+          " ms, 99th percentile " + Format("%.1f", Percentile(all, 0.99)) + " ms\n";
+    auto worst = std::max_element(frames_.begin(), frames_.end(), [](const Frame& a, const Frame& b) { return a.ms < b.ms; });
+    out += "worst frame: " + Format("%.1f", worst->ms) + " ms, frame " + std::to_string(worst->number) + " (scene " +
+           scenes_[static_cast<size_t>(worst->scene)] + (worst->first ? ", its first frame" : "") + ")\n";
+    for (size_t s = 0; s < scenes_.size(); ++s) {
+        const Frame* w = nullptr;
+        int count = 0, over = 0;
+        for (const Frame& f : frames_) {
+            if (f.scene != static_cast<int>(s) || f.first) continue;
+            ++count;
+            if (f.ms > 50.0) ++over;
+            if (!w || f.ms > w->ms) w = &f;
+        }
+        if (!w) continue;
+        out += "scene " + scenes_[s] + ": worst after its first frame " + Format("%.1f", w->ms) + " ms, frame " +
+               std::to_string(w->number) + "; " + std::to_string(over) + " of " + std::to_string(count) +
+               " frames over 50 ms\n";
+    }
+    if (peakMemoryMb > 0) out += "peak memory: " + Format("%.1f", peakMemoryMb) + " MB\n";
+    return out;
+}
+
+}  // namespace knead

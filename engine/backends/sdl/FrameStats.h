@@ -1,0 +1,35 @@
+// Frame times of a windowed run, for --frame-stats: the median and 99th percentile, the worst
+// frame, and per scene the worst frame after the scene's first (a scene's first frame loads
+// and uploads what it shows; every later one should be steady).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace knead {
+
+class FrameStats {
+public:
+    // Frame `frame` (from 1) took `ms` milliseconds of work in scene `scene`.
+    void Add(int64_t frame, double ms, const std::string& scene);
+    // Lines of text for the end of the run; `peakMemoryMb` <= 0 leaves memory out.
+    std::string Report(double peakMemoryMb) const;
+    // The frames that count as stalls after their scene's first frame: over `limitMs`.
+    int CountOver(double limitMs) const;
+
+    struct Frame {
+        int64_t number = 0;
+        double ms = 0;
+        int scene = 0;       // index into scenes_
+        bool first = false;  // the first frame since the scene was loaded
+    };
+    const std::vector<Frame>& Frames() const { return frames_; }
+
+private:
+    std::vector<Frame> frames_;
+    std::vector<std::string> scenes_;
+    std::string lastScene_;
+};
+
+}  // namespace knead

@@ -1,0 +1,31 @@
+// The --frame-stats report: a scene's first frame (its load) is told apart from the stalls after it.
+#include <gtest/gtest.h>
+
+#include "engine/backends/sdl/FrameStats.h"
+
+namespace knead {
+namespace {
+
+TEST(FrameStats, WorstFrameAfterEachSceneFirstIsNamedWithItsFrame) {
+    FrameStats stats;
+    const struct {
+        double ms;
+        const char* scene;
+    } frames[] = {{900, "Loader"}, {20, "Loader"}, {700, "MAIN"}, {30, "MAIN"}, {80, "MAIN"},
+                  {25, "MAIN"},    {600, "MAIN2"}, {10, "MAIN2"}, {400, "MAIN"}, {60, "MAIN"}};
+    int64_t n = 0;
+    for (const auto& f : frames) stats.Add(++n, f.ms, f.scene);
+    const std::string report = stats.Report(123.4);
+    // The loads (a scene's first frame, also when it comes back) are not stalls.
+    EXPECT_NE(report.find("worst frame: 900.0 ms, frame 1 (scene Loader, its first frame)"), std::string::npos) << report;
+    EXPECT_NE(report.find("scene MAIN: worst after its first frame 80.0 ms, frame 5; 2 of 4 frames over 50 ms"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("scene Loader: worst after its first frame 20.0 ms, frame 2; 0 of 1"), std::string::npos) << report;
+    EXPECT_NE(report.find("peak memory: 123.4 MB"), std::string::npos) << report;
+    EXPECT_EQ(stats.CountOver(50), 2);
+    EXPECT_EQ(FrameStats().Report(0), "frame stats: no frames\n");
+}
+
+}  // namespace
+}  // namespace knead
