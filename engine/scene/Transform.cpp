@@ -12,8 +12,9 @@ namespace {
 uint64_t g_versionCounter = 1;
 }
 
-void Transform::MarkDirty() {
+void Transform::MarkDirty(bool poseChanged) {
     version_ = ++g_versionCounter;
+    if (poseChanged) poseVersion_ = version_;
     if (dirty_) {
         // Children of a dirty transform are already dirty, unless one was reparented since.
         for (Transform* c : children_)
@@ -26,6 +27,19 @@ void Transform::MarkDirty() {
 
 uint64_t Transform::Version() const {
     uint64_t v = version_;
+    for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->version_);
+    return v;
+}
+
+uint64_t Transform::Version(uint64_t& pose) const {
+    uint64_t v = version_, above = 0;
+    for (const Transform* p = parent_; p; p = p->parent_) above = std::max(above, p->version_);
+    pose = std::max(poseVersion_, above);
+    return std::max(v, above);
+}
+
+uint64_t Transform::PoseVersion() const {
+    uint64_t v = poseVersion_;
     for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->version_);
     return v;
 }
@@ -49,7 +63,7 @@ void Transform::SetLocalRotation(const Quat& q) {
 }
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
-    MarkDirty();
+    MarkDirty(false);
 }
 void Transform::SetLocalPositionAndRotation(Vec3 p, const Quat& q) {
     localPosition_ = p;

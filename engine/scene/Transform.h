@@ -68,11 +68,17 @@ public:
 
     // Bumped on every change of this transform or an ancestor; lets caches notice motion.
     uint64_t Version() const;
+    // Like Version(), but a change of this transform's own local scale alone leaves it: what
+    // places its origin and axes in the world (an ancestor's scale moves them; its own does not).
+    uint64_t PoseVersion() const;
+    // Version(), with PoseVersion() in `pose`, in one walk up the hierarchy.
+    uint64_t Version(uint64_t& pose) const;
 
 private:
     friend class SceneObject;
     friend class World;
-    void MarkDirty();
+    // poseChanged: false when only the local scale changed.
+    void MarkDirty(bool poseChanged = true);
     void RemoveChild(Transform* child);
 
     Vec3 localPosition_{};
@@ -83,6 +89,7 @@ private:
     mutable Mat4 world_;
     mutable bool dirty_ = true;
     uint64_t version_ = 1;
+    uint64_t poseVersion_ = 1;  // version_ when the local position, rotation or parent last changed
 };
 
 }  // namespace knead

@@ -78,3 +78,56 @@ TEST(Transform, ReparentKeepsOrResetsWorldPose) {
     b->GetTransform().SetParent(&c->GetTransform());
     EXPECT_EQ(b->GetTransform().Parent(), nullptr);
 }
+
+// Version() moves on every change of the transform or an ancestor; PoseVersion() on every change
+// that can move its origin or axes in the world, so not on its own scale alone.
+TEST(Transform, PoseVersionLeavesOwnScaleAlone) {
+    struct Case {
+        const char* change;
+        void (*apply)(Transform& root, Transform& parent, Transform& child, Transform& other);
+        bool version, pose;  // whether child's versions move
+    };
+    const Case cases[] = {
+        {"own scale", [](Transform&, Transform&, Transform& c, Transform&) { c.SetLocalScale({2, 2, 2}); }, true, false},
+        {"own position", [](Transform&, Transform&, Transform& c, Transform&) { c.SetLocalPosition({1, 0, 0}); }, true, true},
+        {"own rotation", [](Transform&, Transform&, Transform& c, Transform&) { c.SetLocalRotation(Euler(0, 30, 0)); }, true, true},
+        {"own world position", [](Transform&, Transform&, Transform& c, Transform&) { c.SetPosition({0, 3, 0}); }, true, true},
+        {"parent scale", [](Transform&, Transform& p, Transform&, Transform&) { p.SetLocalScale({2, 1, 1}); }, true, true},
+        {"grandparent position", [](Transform& r, Transform&, Transform&, Transform&) { r.SetLocalPosition({0, 0, 5}); }, true, true},
+        {"re-parented, world pose kept", [](Transform&, Transform&, Transform& c, Transform& o) { c.SetParent(&o, true); }, true, true},
+        {"re-parented, local pose kept", [](Transform&, Transform&, Transform& c, Transform& o) { c.SetParent(&o, false); }, true, true},
+        {"an unrelated transform", [](Transform&, Transform&, Transform&, Transform& o) { o.SetLocalPosition({4, 0, 0}); }, false, false},
+        {"a child of its own", [](Transform&, Transform&, Transform& c, Transform&) { c.GetChild(0)->SetLocalPosition({1, 1, 1}); }, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.change);
+        World world;
+        Transform& root = world.CreateObject("root")->GetTransform();
+        Transform& parent = world.CreateObject("parent", &root)->GetTransform();
+        Transform& child = world.CreateObject("child", &parent)->GetTransform();
+        world.CreateObject("grandchild", &child);
+        Transform& other = world.CreateObject("other")->GetTransform();
+        child.SetLocalPosition({0.5f, 0, 0});
+        const uint64_t version = child.Version(), pose = child.PoseVersion();
+        k.apply(root, parent, child, other);
+        EXPECT_EQ(child.Version() != version, k.version);
+        EXPECT_EQ(child.PoseVersion() != pose, k.pose);
+        uint64_t together = 0;
+        EXPECT_EQ(child.Version(together), child.Version());
+        EXPECT_EQ(together, child.PoseVersion());
+    }
+}
+
+// A transform made dirty once keeps later changes visible through its versions, though the
+// dirty flag stops the walk down the hierarchy (the child's own version does not move).
+TEST(Transform, RepeatedChangesOfAnAncestorAllShow) {
+    World world;
+    Transform& parent = world.CreateObject("parent")->GetTransform();
+    Transform& child = world.CreateObject("child", &parent)->GetTransform();
+    (void)child.LocalToWorld();
+    parent.SetLocalPosition({1, 0, 0});
+    const uint64_t first = child.Version(), firstPose = child.PoseVersion();
+    parent.SetLocalScale({3, 3, 3});  // no matrix read in between: both stay dirty
+    EXPECT_GT(child.Version(), first);
+    EXPECT_GT(child.PoseVersion(), firstPose);
+}
