@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/scene/Fields.h"
@@ -64,10 +65,24 @@ public:
     // True for engine parts that take no per-frame callbacks (transforms, renderers' data).
     virtual bool IsPassive() const { return false; }
 
+    // False when the component's type keeps the empty OnTriggerContact above, so it can hear no
+    // trigger contact: the physics world tests only pairs with an object that has a component
+    // able to hear. Taken from the type when the component is made (AddComponent, scene files,
+    // clones); true for a component made any other way.
+    bool HearsTriggerContacts() const { return hearsTriggerContacts_; }
+    // Whether T, or a base of it below Component, declares its own OnTriggerContact.
+    template <class T>
+    static constexpr bool DeclaresTriggerContact() {
+        return !std::is_same_v<decltype(&T::OnTriggerContact), void (Component::*)(Collider&)>;
+    }
+
 private:
     friend class SceneObject;
     friend class World;
+    template <class T>
+    friend struct ComponentRegistrar;
     SceneObject* owner_ = nullptr;
+    bool hearsTriggerContacts_ = true;
     bool enabled_ = true;
     bool created_ = false;     // creation callback done
     bool enabledLive_ = false; // last reported enabled-and-active state

@@ -13,6 +13,7 @@ SceneObject::SceneObject(std::string n) : name(std::move(n)) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->owner_ = this;
+    t->hearsTriggerContacts_ = false;
     components_.push_back(std::move(t));
 }
 

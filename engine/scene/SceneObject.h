@@ -34,6 +34,7 @@ public:
     template <class T>
     T* AddComponent() {
         T* c = new T();
+        c->hearsTriggerContacts_ = Component::DeclaresTriggerContact<T>();
         Attach(c);
         return c;
     }

@@ -25,7 +25,11 @@ public:
 template <class T>
 struct ComponentRegistrar {
     explicit ComponentRegistrar(const char* name) {
-        TypeRegistry::Register(name, typeid(T), []() -> Component* { return new T(); });
+        TypeRegistry::Register(name, typeid(T), []() -> Component* {
+            T* c = new T();
+            c->hearsTriggerContacts_ = T::template DeclaresTriggerContact<T>();
+            return c;
+        });
     }
 };
 
