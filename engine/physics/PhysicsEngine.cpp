@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -50,11 +51,13 @@ struct PairFilter : btOverlapFilterCallback {
             return false;
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        // The objects' own flags first: most pairs end here without reading the proxies.
+        bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
+        if (!trigger && o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject())
+            return false;
         const ColliderProxy* a = ProxyOf(o0);
         const ColliderProxy* b = ProxyOf(o1);
-        if (!a || !b || a->group == b->group) return false;
-        bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
-        return trigger || !o0->isStaticOrKinematicObject() || !o1->isStaticOrKinematicObject();
+        return a && b && a->group != b->group;
     }
 };
 
@@ -284,6 +287,13 @@ bool MovesByTransform(const RigidBody& rb) {
     return rb.isKinematic || rb.constraints == RigidBodyConstraints::FreezeAll;
 }
 
+// Bodies moved by their transforms are kinematic to the library and static as well: it keeps
+// static objects off its list of bodies it integrates, whose per-body passes (gravity, motion,
+// sleeping, motion states) do nothing for a kinematic body. It still takes their velocities
+// from their motion each step, and the solver still sees them as kinematic.
+constexpr int kMovedByTransform =
+    btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT;
+
 bool SameScale(Vec3 a, Vec3 b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -314,6 +324,12 @@ void NotifyObject(SceneObject& object, Collider& other) {
         Component* c = components[i].get();
         if (c->IsActiveAndEnabled()) c->OnTriggerContact(other);
     }
+}
+
+bool Hears(const SceneObject& object) {
+    for (const auto& c : object.Components())
+        if (c->HearsTriggerContacts()) return true;
+    return false;
 }
 
 bool Live(const Collider* c) {
@@ -566,6 +582,7 @@ void PhysicsEngine::EnsureShape(ColliderProxy& p) {
     p.trigger = p.collider->isTrigger;
     p.layer = p.owner->layer & 31;
     p.degenerate = !p.shape || !ShapeFactory::Fit(*p.shape, cur, p.scale);
+    Moved(&p);
 }
 
 // ---------------------------------------------------------------- in and out of the world
@@ -589,8 +606,8 @@ void PhysicsEngine::InsertOwn(ColliderProxy& p) {
     int flags = o.getCollisionFlags() &
                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    flags |= p.kinematicPart ? btCollisionObject::CF_KINEMATIC_OBJECT
-                             : btCollisionObject::CF_STATIC_OBJECT;
+    // A kinematic part is static to the library as well (see ApplySettings).
+    flags |= p.kinematicPart ? kMovedByTransform : btCollisionObject::CF_STATIC_OBJECT;
     if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(flags);
     btTransform pose = ShapeFactory::PoseOf(p.owner->GetTransform(), p.params.center);
@@ -598,6 +615,7 @@ void PhysicsEngine::InsertOwn(ColliderProxy& p) {
     o.setInterpolationWorldTransform(pose);
     p.poseInputs.valid = false;
     p.poseInputs.Same(p.owner->GetTransform(), p.params.center);
+    Moved(&p);
     o.setLinearVelocity(btVector3(0, 0, 0));
     o.setAngularVelocity(btVector3(0, 0, 0));
     o.setInterpolationLinearVelocity(btVector3(0, 0, 0));
@@ -633,6 +651,7 @@ void PhysicsEngine::InsertBody(BodyProxy& b) {
     b.version = t.Version();
     b.poseInputs.valid = false;
     b.poseInputs.Same(t, BodyCenter(b));
+    Moved(b.main);
     AddToWorld(r, b.owner->layer & 31, trigger);
     // Sleeping is off: a body that came to rest reacts at once to a moved neighbour.
     r.forceActivationState(DISABLE_DEACTIVATION);
@@ -655,7 +674,7 @@ void PhysicsEngine::ApplySettings(BodyProxy& b) {
     int flags = r.getCollisionFlags() &
                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     UpdateMass(b);
-    r.setCollisionFlags(b.kinematic ? flags | btCollisionObject::CF_KINEMATIC_OBJECT : flags);
+    r.setCollisionFlags(b.kinematic ? flags | kMovedByTransform : flags);
     r.setLinearFactor(LinearFactorOf(b.constraints));
     r.setAngularFactor(AngularFactorOf(b.constraints));
     r.setDamping(0, 0);  // drag is applied by the engine each step (see Step)
@@ -679,16 +698,20 @@ void PhysicsEngine::UpdateMass(BodyProxy& b) {
 
 void PhysicsEngine::SyncCollider(ColliderProxy& p) {
     SceneObject& owner = *p.owner;
-    ColliderShapeParams cur;
+    // The fields are described over a copy of the last ones, so a collider that kept them
+    // leaves the bytes as they were: one comparison of words says so.
+    ColliderShapeParams& cur = shapeScratch_;
+    std::memcpy(static_cast<void*>(&cur), &p.params, sizeof cur);
     p.collider->DescribeShape(cur);
     bool triggerChanged = p.collider->isTrigger != p.trigger;
     bool layerChanged = (owner.layer & 31) != p.layer;
-    if (cur != p.params || triggerChanged || layerChanged) {
+    if (triggerChanged || layerChanged || (!SameBits(cur, p.params) && cur != p.params)) {
         bool structural = triggerChanged || layerChanged || NeedsNewShape(p.params, cur);
         if (!structural) {
             bool wasDegenerate = p.degenerate;
             p.params = cur;
             p.degenerate = !p.shape || !ShapeFactory::Fit(*p.shape, cur, p.scale);
+            Moved(&p);
             structural = wasDegenerate != p.degenerate;
             if (!structural) {
                 p.version = 0;  // the pose (centre) and bounds are taken below
@@ -720,6 +743,7 @@ void PhysicsEngine::SyncCollider(ColliderProxy& p) {
         resized = true;
         bool wasDegenerate = p.degenerate;
         p.degenerate = !p.shape || !ShapeFactory::Fit(*p.shape, p.params, s);
+        Moved(&p);
         if (wasDegenerate != p.degenerate) {
             Refresh(owner);
             return;
@@ -735,6 +759,7 @@ void PhysicsEngine::SyncCollider(ColliderProxy& p) {
         if (moved) {
             btTransform pose = ShapeFactory::PoseOf(t, p.params.center);
             p.own->setWorldTransform(pose);
+            Moved(&p);
             // A kinematic part keeps its previous pose as the start of its motion this step.
             if (!p.kinematicPart) p.own->setInterpolationWorldTransform(pose);
         }
@@ -772,12 +797,14 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
     }
     if (!b.inWorld) return;
     Transform& t = b.owner->GetTransform();
-    uint64_t v = t.Version();
+    uint64_t poseVersion = 0;
+    uint64_t v = t.Version(poseVersion);
     if (v == b.version) return;
     b.version = v;
-    if (b.poseInputs.Same(t, BodyCenter(b))) return;
+    if (b.poseInputs.Same(t, BodyCenter(b), poseVersion)) return;
     btTransform pose = ShapeFactory::PoseOf(t, BodyCenter(b));
     b.bt->setWorldTransform(pose);
+    Moved(b.main);
     // Kinematic: the previous pose stays the start of this step's motion, which gives the body
     // the velocity it pushes with. Simulated: code moved it, so it jumps there.
     if (!b.kinematic) {
@@ -800,6 +827,7 @@ bool PhysicsEngine::WriteBack() {
         if (pose == b->lastPose) continue;  // frozen or resting bodies leave their transform alone
         b->lastPose = pose;
         b->poseInputs.valid = false;  // the transform now holds the simulated pose
+        Moved(b->main);
         moved = true;
         Transform& t = b->owner->GetTransform();
         Quat r = FromBt(pose.getRotation()).Normalized();
@@ -857,25 +885,29 @@ void PhysicsEngine::Step(float dt) {
 // ---------------------------------------------------------------- trigger contacts
 
 // Real shape contact: the pair's narrow-phase algorithm run afresh at the current poses; some
-// point at distance 0 or less means the shapes touch.
-bool PhysicsEngine::Touching(btBroadphasePair& pair) {
+// point at distance 0 or less means the shapes touch. Every trigger pair is tested at every
+// pass, and nothing else writes its points, so a pair whose two shapes kept their poses and
+// sizes since the last pass still holds that pass's points: they are read as they are.
+bool PhysicsEngine::Touching(btBroadphasePair& pair, bool unmoved) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1,
-                                -1);
-    btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1,
-                                -1);
-    if (!pair.m_algorithm)
-        pair.m_algorithm =
-            bt_->dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-    if (!pair.m_algorithm) return false;
     btManifoldArray& manifolds = bt_->manifolds;
-    manifolds.resize(0);
-    pair.m_algorithm->getAllContactManifolds(manifolds);
-    // Points kept from the last step could outlive a separation: start from none.
-    for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
-    btManifoldResult result(&w0, &w1);
-    pair.m_algorithm->processCollision(&w0, &w1, bt_->world.getDispatchInfo(), &result);
+    if (!pair.m_algorithm || !unmoved) {
+        btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(),
+                                    -1, -1);
+        btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(),
+                                    -1, -1);
+        if (!pair.m_algorithm)
+            pair.m_algorithm =
+                bt_->dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!pair.m_algorithm) return false;
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        // Points kept from the last step could outlive a separation: start from none.
+        for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+        btManifoldResult result(&w0, &w1);
+        pair.m_algorithm->processCollision(&w0, &w1, bt_->world.getDispatchInfo(), &result);
+    }
     manifolds.resize(0);
     pair.m_algorithm->getAllContactManifolds(manifolds);
     for (int i = 0; i < manifolds.size(); ++i)
@@ -884,17 +916,39 @@ bool PhysicsEngine::Touching(btBroadphasePair& pair) {
     return false;
 }
 
+void PhysicsEngine::TakeHearing(ColliderProxy& p) const {
+    if (p.hearsPass == triggerPass_) return;
+    p.hearsPass = triggerPass_;
+    const bool hears = Hears(*p.owner);
+    if (hears && !p.hears) p.movedBeforePass = triggerPass_;
+    p.hears = hears;
+}
+
 void PhysicsEngine::FindTriggerContacts() {
     contacts_.clear();
+    ++triggerPass_;
     btBroadphasePairArray& pairs = bt_->world.getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
         btBroadphasePair& pair = pairs[i];
         auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         if (o0->hasContactResponse() && o1->hasContactResponse()) continue;
-        const ColliderProxy* a = ProxyOf(o0);
-        const ColliderProxy* b = ProxyOf(o1);
-        if (!a || !b || !Touching(pair)) continue;
+        auto* a = static_cast<ColliderProxy*>(o0->getUserPointer());
+        auto* b = static_cast<ColliderProxy*>(o1->getUserPointer());
+        if (!a || !b) continue;
+        // Pairs where neither object can hear a contact are not tested. A collider whose
+        // object starts to hear counts as moved: its pairs were not tested while nobody heard.
+        TakeHearing(*a);
+        TakeHearing(*b);
+        if (!a->hears && !b->hears) {
+            // A pair met for the first time is still tested once, so the library makes its
+            // algorithm and contact points as it would for a heard pair.
+            if (!pair.m_algorithm) Touching(pair, false);
+            continue;
+        }
+        const bool unmoved =
+            a->movedBeforePass < triggerPass_ && b->movedBeforePass < triggerPass_;
+        if (!Touching(pair, unmoved)) continue;
         ContactPair c;
         c.a = a->collider;
         c.b = b->collider;

@@ -69,11 +69,17 @@ class PhysicsEngine {
     void UpdateDamping(BodyProxy& b);
     void SyncCollider(ColliderProxy& p);
     void SyncBody(BodyProxy& b);
+    // Marks the shape's pose or size as changed, so its pairs are tested afresh.
+    void Moved(ColliderProxy* p) const {
+        if (p) p->movedBeforePass = triggerPass_ + 1;
+    }
     // Writes simulated poses to their transforms; true when any moved.
     bool WriteBack();
     void FindTriggerContacts();
+    // Takes whether the collider's object can hear trigger contacts, once a pass.
+    void TakeHearing(ColliderProxy& p) const;
     void DispatchContacts();
-    bool Touching(btBroadphasePair& pair);
+    bool Touching(btBroadphasePair& pair, bool unmoved);
     void FillHit(const ColliderProxy& p, const btVector3& from, const btVector3& dir,
                  float distance, const btVector3& normal, int triangle, RaycastHit& hit) const;
     int GroupOf(int layer) const { return static_cast<int>(1u << (layer & 31)); }
@@ -87,6 +93,7 @@ class PhysicsEngine {
     std::vector<ColliderProxy*> colliders_;
     std::vector<BodyProxy*> bodies_;
     std::vector<ColliderProxy*> scratch_;
+    ColliderShapeParams shapeScratch_;
     std::vector<ContactPair> contacts_;
     std::vector<SceneObject*> refreshOwners_;
     uint32_t layerMasks_[32];
@@ -94,6 +101,7 @@ class PhysicsEngine {
     int triggersInWorld_ = 0;
     bool boundsFollowInStep_ = false;
     int contactsLastStep_ = 0;
+    uint64_t triggerPass_ = 0;  // trigger contact passes run
 };
 
 }  // namespace physics_detail

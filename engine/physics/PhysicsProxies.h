@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -33,16 +34,21 @@ struct MeshShapeData {
 };
 
 // The inputs of a pose taken from a transform: its parent and the parent's version, its local
-// position and rotation, and (when the shape's centre is off the origin) its local scale.
+// position and rotation, and (when the shape's centre is off the origin) its local scale. The
+// transform's pose version when they were taken answers at once while it stays (a bone whose
+// own scale alone changes); otherwise the values are compared.
 struct PoseInputs {
     bool valid = false;
     const Transform* parent = nullptr;
     uint64_t parentVersion = 0;
+    uint64_t poseVersion = 0;
     Vec3 position, scale, center;
     Quat rotation;
 
     // True when `t` with `c` gives the pose these were taken for; otherwise takes them.
-    bool Same(const Transform& t, Vec3 c);
+    // `version`: t.PoseVersion().
+    bool Same(const Transform& t, Vec3 c, uint64_t version);
+    bool Same(const Transform& t, Vec3 c) { return Same(t, c, t.PoseVersion()); }
 };
 
 struct ColliderProxy {
@@ -68,6 +74,14 @@ struct ColliderProxy {
 
     Vec3 scale{1, 1, 1};   // lossy scale the shape is sized for
     uint64_t version = 0;  // transform version last seen
+    // The trigger pass (see PhysicsEngine::FindTriggerContacts) before which the pose or size of
+    // the shape last changed; a pair whose two sides kept theirs since the last pass touches as
+    // it did then.
+    uint64_t movedBeforePass = 0;
+    // Its object has a component that can hear trigger contacts, as taken at the pass
+    // hearsPass (at each pass where it is in some trigger pair).
+    bool hears = false;
+    uint64_t hearsPass = 0;
     PoseInputs poseInputs;  // of its own carrier's pose
     int layer = 0;
     bool trigger = false;
@@ -128,13 +142,35 @@ inline btVector3 AngularFactorOf(RigidBodyConstraints c) {
             HasConstraint(c, RigidBodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f};
 }
 
-inline bool PoseInputs::Same(const Transform& t, Vec3 c) {
-    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+// Bit for bit, word by word, unrolled (no library call or loop for a few bytes).
+template <class Word, class T>
+inline Word WordOf(const T& v, size_t i) {
+    Word w;
+    std::memcpy(&w, reinterpret_cast<const unsigned char*>(&v) + i * sizeof(Word), sizeof w);
+    return w;
+}
+template <class Word, class T, size_t... I>
+inline bool SameWords(const T& a, const T& b, std::index_sequence<I...>) {
+    return ((WordOf<Word>(a, I) == WordOf<Word>(b, I)) && ...);
+}
+template <class T>
+inline bool SameBits(const T& a, const T& b) {
+    if constexpr (sizeof(T) % sizeof(uint64_t) == 0)
+        return SameWords<uint64_t>(a, b, std::make_index_sequence<sizeof(T) / sizeof(uint64_t)>());
+    else
+        return SameWords<uint32_t>(a, b, std::make_index_sequence<sizeof(T) / sizeof(uint32_t)>());
+}
+
+inline bool PoseInputs::Same(const Transform& t, Vec3 c, uint64_t version) {
+    auto same = [](const auto& a, const auto& b) { return SameBits(a, b); };
+    const bool centred = c.x == 0 && c.y == 0 && c.z == 0;
+    if (valid && version == poseVersion && same(c, center) && (centred || same(t.LocalScale(), scale)))
+        return true;
+    poseVersion = version;
     const Transform* p = t.Parent();
     const uint64_t pv = p ? p->Version() : 0;
     const Vec3 lp = t.LocalPosition(), ls = t.LocalScale();
     const Quat lr = t.LocalRotation();
-    const bool centred = c.x == 0 && c.y == 0 && c.z == 0;
     if (valid && p == parent && pv == parentVersion && same(lp, position) && same(lr, rotation) && same(c, center) &&
         (centred || same(ls, scale)))
         return true;

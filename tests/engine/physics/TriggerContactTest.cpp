@@ -4,6 +4,7 @@
 
 #include "PhysicsTestKit.h"
 #include "engine/assets/Mesh.h"
+#include "engine/scene/TypeRegistry.h"
 
 using namespace knead;
 using namespace knead::test;
@@ -359,6 +360,129 @@ TEST(TriggerContact, TriggerChildOfASimulatedBodyFollowsIt) {
     EXPECT_NEAR(ball->GetTransform().Position().y, 0.5f, 0.05f);
     EXPECT_GT(probe->total, 0);
     EXPECT_EQ(ContactsPerStep(world, probe, 5), std::vector<int>(5, 1));
+}
+
+// A pair that stays still is reported from the points of its last test; each kind of change
+// between steps, to either side, must still reach the pair: it starts or stops touching.
+TEST(TriggerContact, StillPairsFollowEveryChange) {
+    struct Case {
+        const char* change;
+        bool touchingBefore;
+        void (*apply)(SceneObject* trigger, SceneObject* bone, SceneObject* holder);
+    };
+    // The bone (radius 0.5 at x = 0) sits 1 along x from `holder`; the trigger (radius 0.5) at
+    // x = 0.9 touches it, at 1.2 does not.
+    const Case cases[] = {
+        {"nothing", true, [](SceneObject*, SceneObject*, SceneObject*) {}},
+        {"trigger teleported away", true,
+         [](SceneObject* t, SceneObject*, SceneObject*) { t->GetTransform().SetPosition({3, 0, 0}); }},
+        {"bone teleported next to it", false,
+         [](SceneObject*, SceneObject* b, SceneObject*) { b->GetTransform().SetPosition({0.6f, 0, 0}); }},
+        {"bone's holder moved", true,
+         [](SceneObject*, SceneObject*, SceneObject* h) { h->GetTransform().SetPosition({-2, 0, 0}); }},
+        {"bone's holder turned", true,
+         [](SceneObject*, SceneObject*, SceneObject* h) { h->GetTransform().SetRotation(Euler(0, 180, 0)); }},
+        {"bone re-parented under a moved object", true,
+         [](SceneObject*, SceneObject* b, SceneObject* h) {
+             SceneObject* far = h->GetWorld().CreateObject("far");
+             far->GetTransform().SetPosition({0, 5, 0});
+             b->GetTransform().SetParent(&far->GetTransform(), false);
+         }},
+        {"bone shrunk by its scale", true,
+         [](SceneObject*, SceneObject* b, SceneObject*) { b->GetTransform().SetLocalScale(Vec3::One() * 0.5f); }},
+        {"bone's holder scaled up", false,
+         [](SceneObject*, SceneObject*, SceneObject* h) { h->GetTransform().SetLocalScale(Vec3::One() * 1.8f); }},
+        {"bone's radius cut", true,
+         [](SceneObject*, SceneObject* b, SceneObject*) { b->GetComponent<SphereCollider>()->radius = 0.2f; }},
+        {"bone's centre moved", true,
+         [](SceneObject*, SceneObject* b, SceneObject*) { b->GetComponent<SphereCollider>()->center = {-0.6f, 0, 0}; }},
+        {"trigger's radius grown", false,
+         [](SceneObject* t, SceneObject*, SceneObject*) { t->GetComponent<SphereCollider>()->radius = 0.9f; }},
+        {"bone's body switched to simulated", true,
+         [](SceneObject*, SceneObject* b, SceneObject*) {
+             auto* rb = b->GetComponent<RigidBody>();
+             rb->isKinematic = false;
+             rb->useGravity = false;
+             b->GetTransform().SetPosition({-2, 0, 0});
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.change);
+        World world;
+        SceneObject* holder = world.CreateObject("holder");
+        holder->GetTransform().SetPosition({-1, 0, 0});
+        SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+        bone->GetTransform().SetParent(&holder->GetTransform());
+        SceneObject* trigger = MakeSphere(world, "trigger", {k.touchingBefore ? 0.9f : 1.2f, 0, 0},
+                                          0.5f, true, BodyKind::Kinematic);
+        ContactProbe* probe = Probe(trigger);
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, k.touchingBefore ? 1 : 0));
+        k.apply(trigger, bone, holder);
+        const bool touching = k.touchingBefore == (k.change == std::string("nothing"));
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, touching ? 1 : 0));
+    }
+}
+
+// A component type that keeps the empty OnTriggerContact can hear nothing; the flag comes from
+// the type however the component is made.
+class HearingProbe : public ContactProbe {};
+KNEAD_REGISTER_COMPONENT(HearingProbe);
+
+TEST(TriggerContact, ComponentsKnowWhetherTheyCanHear) {
+    World world;
+    SceneObject* o = world.CreateObject("o");
+    EXPECT_FALSE(o->GetTransform().HearsTriggerContacts());
+    EXPECT_FALSE(o->AddComponent<RigidBody>()->HearsTriggerContacts());
+    EXPECT_FALSE(o->AddComponent<SphereCollider>()->HearsTriggerContacts());
+    EXPECT_TRUE(o->AddComponent<ContactProbe>()->HearsTriggerContacts());
+    EXPECT_TRUE(o->AddComponent<HearingProbe>()->HearsTriggerContacts());  // declared by a base
+    Component* byName = o->AddComponent("HearingProbe");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_TRUE(byName->HearsTriggerContacts());
+    Component* collider = o->AddComponent("BoxCollider");
+    ASSERT_NE(collider, nullptr);
+    EXPECT_FALSE(collider->HearsTriggerContacts());
+}
+
+// Pairs where neither object can hear are not counted or tested; a listener that arrives hears
+// the pair as it is then, though it moved while nobody heard (the bounds overlap throughout, so
+// the pair itself stays), and however the listener was made.
+TEST(TriggerContact, UnheardPairsWaitForAListener) {
+    struct Case {
+        const char* how;
+        ContactProbe* (*listen)(SceneObject* o);
+    };
+    const Case cases[] = {
+        {"added by type", [](SceneObject* o) { return Probe(o); }},
+        {"added by name",
+         [](SceneObject* o) { return static_cast<ContactProbe*>(o->AddComponent("HearingProbe")); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.how);
+        World world;
+        PhysicsWorld& physics = world.System<PhysicsWorld>();
+        SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+        SceneObject* mixer =
+            MakeSphere(world, "mixer", {0.6f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+        MakeSphere(world, "far", {5, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+        Steps(world, 3);
+        EXPECT_EQ(physics.TriggerContactsLastStep(), 0);
+        mixer->GetTransform().SetPosition({1.02f, 0, 0});  // apart, bounds still overlapping
+        Steps(world, 2);
+        ContactProbe* probe = k.listen(bone);
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 0));
+        mixer->GetTransform().SetPosition({0.6f, 0, 0});
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 1));
+        EXPECT_EQ(physics.TriggerContactsLastStep(), 1);
+        // The listener goes; the pair moves apart unheard and back; a new listener hears it.
+        world.Destroy(probe);
+        Steps(world, 1);  // still heard: it goes at the end of the frame
+        mixer->GetTransform().SetPosition({1.02f, 0, 0});
+        Steps(world, 2);
+        EXPECT_EQ(physics.TriggerContactsLastStep(), 0);
+        EXPECT_EQ(ContactsPerStep(world, k.listen(bone), 2), std::vector<int>(2, 0));
+    }
 }
 
 }  // namespace
