@@ -44,6 +44,10 @@ struct SpringEffectData {
     explicit SpringEffectData(Vec3 _targetPosition) : targetPosition(_targetPosition) {}
     bool dragActive = false;
     Vec3 targetPosition;
+    // The frame whose physics steps leave the bone where the last drag put it: the one in which
+    // the first step after the drag ran. A slow frame runs several steps for one input, and
+    // easing back in all but the first of them would make kneading slower the slower the device.
+    int64_t heldFrame = -1;
 };
 
 // A bone and where a contact with it began.

@@ -60,10 +60,13 @@ Routine DoughController::ModelingDoughSpringEffect_Coroutine() {
             SpringEffectData& spring = springEffectDatas[i];
             Transform* bone = BoneTransform(rigidbodies, i);
             if (spring.dragActive) {
-                // Dragged since the last pass: leave it where the finger put it.
+                // Dragged since the last pass: leave it where the finger put it, for every
+                // step of this frame.
                 spring.dragActive = false;
+                spring.heldFrame = Time::FrameCount();
                 continue;
             }
+            if (spring.heldFrame == Time::FrameCount()) continue;
             if (bone && Distance(bone->Position(), spring.targetPosition) > 0.001f)
                 bone->SetPosition(MoveTowards(bone->Position(), spring.targetPosition, step));
         }

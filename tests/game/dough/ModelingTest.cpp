@@ -90,6 +90,22 @@ TEST_F(ModelingTest, TheSpringEasesUndraggedBonesBackAndSparesDraggedOnes) {
     EXPECT_EQ(Bone(0).x, held);
 }
 
+// A slow frame runs several physics steps for the input that came before it: the dragged bone
+// stays where the finger put it through all of them, and eases back from the next frame on as
+// at any frame rate.
+TEST_F(ModelingTest, ASlowFrameDoesNotPullADraggedBoneBackWithinItsSteps) {
+    Make({{0, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 2}});
+    dough->ModelingDough(result, Vec3::Zero(), Vec3(1, 0, 0));  // bone 0 to x = 0.05; bone 1 is off the cone
+    ASSERT_NEAR(Bone(0).x, 0.05f, 1e-6f);
+    dough->rigidbodies[1]->GetTransform().SetPosition({0, 0, 1.5f});  // away from its spring target
+    world.RunFrame(5 * kStep + 0.001f);  // five steps in one frame
+    EXPECT_NEAR(Bone(0).x, 0.05f, 1e-6f);
+    // The bone that was not dragged eased back in every one of the five steps.
+    EXPECT_NEAR(Bone(1).z, 1.5f - 5 * 0.05f * kStep, 1e-5f);
+    Steps(1);
+    EXPECT_NEAR(Bone(0).x, 0.05f - 0.05f * kStep, 1e-6f);
+}
+
 TEST_F(ModelingTest, ProgressIsLowerByTwoHundredthsUntilEveryBoneIsClose) {
     Make({{0, 0, 0}, {1, 0, 0}}, {{0.5f, 0, 0}, {1.5f, 0, 0}});
     dough->RegisterTotalDistanceBones(result);
