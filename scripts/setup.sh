@@ -28,13 +28,21 @@ if ! command -v npm >/dev/null 2>&1; then missing+=(nodejs npm); fi
 
 # The web build compiles SDL2 and Bullet from Debian's own source packages (apt-get source),
 # which needs a deb-src entry for the mirror the binary packages come from.
+# Both ways of writing the sources are taken: deb822 files (debian.sources) and one-line
+# entries (sources.list).
 need_update=0
-src_list=/etc/apt/sources.list.d/knead-deb-src.sources
-if [ -f /etc/apt/sources.list.d/debian.sources ] &&
-   ! grep -Eqs '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
-  echo "Adding a deb-src entry for Debian's mirror ($src_list)"
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$src_list" >/dev/null
-  need_update=1
+if ! grep -Eqs '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    src_list=/etc/apt/sources.list.d/knead-deb-src.sources
+    echo "Adding a deb-src entry for Debian's mirror ($src_list)"
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$src_list" >/dev/null
+    need_update=1
+  elif grep -Eqs '^deb ' /etc/apt/sources.list; then
+    src_list=/etc/apt/sources.list.d/knead-deb-src.list
+    echo "Adding a deb-src entry for Debian's mirror ($src_list)"
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee "$src_list" >/dev/null
+    need_update=1
+  fi
 fi
 
 if [ ${#missing[@]} -gt 0 ] || [ "$need_update" -eq 1 ]; then
