@@ -5,33 +5,19 @@
 #include "lib/ContentContext.h"
 #include "lib/JsonUtil.h"
 #include "steps/BakingStageAnimations.h"
+#include "steps/StageAnimations.h"
 
 namespace knead::content::bakinganim {
 
 namespace {
 
+using stageanim::WriteClip;
+using stageanim::WriteController;
+
 Json Key(float t, Json v) { return Json{{"t", Tidy(t)}, {"v", std::move(v)}}; }
 
 Json Curve(const std::string& path, const char* property, Json keys, const char* interpolation = "cubic") {
     return Json{{"path", path}, {"property", property}, {"interpolation", interpolation}, {"keys", std::move(keys)}};
-}
-
-std::string WriteClip(ContentContext& ctx, const std::string& name, float length, Json curves,
-                      Json events = Json::array(), bool loop = false) {
-    std::string path = "anim/" + name + ".clip.json";
-    ctx.WriteJson(path, Json{{"name", name},
-                             {"length", Tidy(length)},
-                             {"loop", loop},
-                             {"curves", std::move(curves)},
-                             {"events", std::move(events)}});
-    return path;
-}
-
-std::string WriteController(ContentContext& ctx, const std::string& name, Json body) {
-    std::string path = "anim/" + name + ".controller.json";
-    body["name"] = name;
-    ctx.WriteJson(path, body);
-    return path;
 }
 
 Json OnTrigger(const char* from, const char* to, const char* trigger) {
