@@ -14,16 +14,8 @@ namespace knead::content {
 
 namespace {
 
-Json Rect(Json anchorMin, Json anchorMax, Json pivot, Json position, Json size) {
-    return Json{{"anchorMin", std::move(anchorMin)},
-                {"anchorMax", std::move(anchorMax)},
-                {"pivot", std::move(pivot)},
-                {"anchoredPosition", std::move(position)},
-                {"sizeDelta", std::move(size)}};
-}
-Json Centered(float x, float y, float w, float h) {
-    return Rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {Tidy(x), Tidy(y)}, {Tidy(w), Tidy(h)});
-}
+using mainui::Rect;
+using mainui::Centered;
 Json Fill() { return Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}); }
 
 int Ui(SceneWriter& s, const std::string& name, int parent, Json rect, bool active = true) {

@@ -4,7 +4,10 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
+#include "engine/base/Json.h"
+#include "lib/JsonUtil.h"
 #include "scenes/KitchenBuilder.h"
 
 namespace knead::content {
@@ -49,5 +52,20 @@ void LinkMain(MainScene& main);
 
 // Builds "MAIN" and writes scenes/MAIN.scene.json.
 void WriteMainScene(ContentContext& ctx);
+
+// A rect transform's fields for the stage controls and the result window.
+namespace mainui {
+inline Json Rect(Json anchorMin, Json anchorMax, Json pivot, Json position, Json size) {
+    return Json{{"anchorMin", std::move(anchorMin)},
+                {"anchorMax", std::move(anchorMax)},
+                {"pivot", std::move(pivot)},
+                {"anchoredPosition", std::move(position)},
+                {"sizeDelta", std::move(size)}};
+}
+// A w × h box at (x, y) from the parent's centre.
+inline Json Centered(float x, float y, float w, float h) {
+    return Rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {Tidy(x), Tidy(y)}, {Tidy(w), Tidy(h)});
+}
+}  // namespace mainui
 
 }  // namespace knead::content

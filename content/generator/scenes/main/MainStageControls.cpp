@@ -45,17 +45,9 @@ std::string PathBelow(SceneWriter& s, int ancestor, int id) {
     return "";
 }
 
-Json Rect(Json anchorMin, Json anchorMax, Json pivot, Json position, Json size) {
-    return Json{{"anchorMin", std::move(anchorMin)},
-                {"anchorMax", std::move(anchorMax)},
-                {"pivot", std::move(pivot)},
-                {"anchoredPosition", std::move(position)},
-                {"sizeDelta", std::move(size)}};
-}
+using mainui::Rect;
 
-Json Centered(float x, float y, float w, float h) {
-    return Rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {Tidy(x), Tidy(y)}, {Tidy(w), Tidy(h)});
-}
+using mainui::Centered;
 
 int AddLabel(SceneWriter& s, int parent, const std::string& text, int size, Color color) {
     int o = s.AddObject("Label", parent);
