@@ -61,11 +61,12 @@ Surface AddSurface(MainScene& main, const char* name, const std::string& hint, c
     out.object = Ui(s, name, main.canvas, Fill(), false);
     s.AddComponent(out.object, "Image", Json{{"color", Json::array({1, 1, 1, 0})}});
     if (withBar) out.bar = AddBar(s, out.object, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -430}, {760, 76}), colour);
-    out.hint = Ui(s, "Hint", out.object, Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 230}, {820, 300}));
+    // Wide enough for the longest hint ("Drag over the dough to shape it") on one line.
+    out.hint = Ui(s, "Hint", out.object, Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 230}, {960, 300}));
     s.AddComponent(out.hint, "Animator", Json{{"controller", stageanim::kHintPulseController}});
-    int pill = Ui(s, "Panel", out.hint, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, 0}, {820, 130}));
+    int pill = Ui(s, "Panel", out.hint, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, 0}, {960, 130}));
     Picture(s, pill, "textures/ui/panel.png", Color::White(), true, 64);
-    Label(s, pill, hint, 54, palette::kText, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 4}, {-40, 0}));
+    Label(s, pill, hint, 48, palette::kText, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 4}, {-40, 0}));
     int hand = Ui(s, "Hand", out.hint, Rect({0.5, 0}, {0.5, 0}, {0.3, 0}, {0, 0}, {170, 170}));
     Picture(s, hand, "textures/ui/hand.png", Color::White());
     out.helper = Ui(s, "FirstLevelHelper", out.object, Fill());
