@@ -47,16 +47,16 @@ void BM_PhysicsStep200Bones(benchmark::State& state) {
                 bone->layer = 6;
                 bone->GetTransform().SetLocalPosition({x * 1.0f, y * 1.0f, z * 1.0f});
                 auto* body = bone->AddComponent<RigidBody>();
-                body->isKinematic = !frozen;
-                if (frozen) body->constraints = RigidBodyConstraints::FreezeAll;
-                bone->AddComponent<SphereCollider>()->radius = 0.45f;
+                body->SetKinematic(!frozen);
+                if (frozen) body->SetConstraints(RigidBodyConstraints::FreezeAll);
+                bone->AddComponent<SphereCollider>()->SetRadius(0.45f);
                 bones.push_back(&bone->GetTransform());
             }
     SceneObject* mixer = world.CreateObject("mixer");
-    mixer->AddComponent<RigidBody>()->isKinematic = true;
+    mixer->AddComponent<RigidBody>()->SetKinematic(true);
     auto* trigger = mixer->AddComponent<SphereCollider>();
-    trigger->radius = 1.0f;
-    trigger->isTrigger = true;
+    trigger->SetRadius(1.0f);
+    trigger->SetTrigger(true);
     auto* counter = mixer->AddComponent<ContactCounter>();
 
     long stepIndex = 0;
@@ -116,15 +116,15 @@ struct EngineLattice {
                     SceneObject* bone = world.CreateObject("bone", &dough->GetTransform());
                     bone->layer = 6;
                     bone->GetTransform().SetLocalPosition({x * 1.0f, y * 1.0f, z * 1.0f});
-                    bone->AddComponent<RigidBody>()->isKinematic = true;
-                    bone->AddComponent<SphereCollider>()->radius = 0.45f;
+                    bone->AddComponent<RigidBody>()->SetKinematic(true);
+                    bone->AddComponent<SphereCollider>()->SetRadius(0.45f);
                     bones.push_back(&bone->GetTransform());
                 }
         mixer = world.CreateObject("mixer");
-        mixer->AddComponent<RigidBody>()->isKinematic = true;
+        mixer->AddComponent<RigidBody>()->SetKinematic(true);
         auto* trigger = mixer->AddComponent<SphereCollider>();
-        trigger->radius = 1.0f;
-        trigger->isTrigger = true;
+        trigger->SetRadius(1.0f);
+        trigger->SetTrigger(true);
         counter = mixer->AddComponent<ContactCounter>();
     }
     void Step(bool rescale) {

@@ -9,13 +9,18 @@ KNEAD_REGISTER_COMPONENT(BoxCollider);
 
 void BoxCollider::DescribeShape(ColliderShapeParams& out) const {
     out.shape = ColliderShape::Box;
-    out.center = center;
-    out.size = size;
+    out.center = Center();
+    out.size = size_;
+}
+
+void BoxCollider::SetSize(Vec3 size) {
+    size_ = size;
+    FieldsChanged();
 }
 
 void BoxCollider::Reflect(Fields& fields) {
     Collider::Reflect(fields);
-    fields("size", size);
+    fields("size", size_);
 }
 
 }  // namespace knead

@@ -8,10 +8,14 @@ namespace knead {
 class BoxCollider : public Collider {
   public:
     // Full edge lengths in the object's local space.
-    Vec3 size{1, 1, 1};
+    Vec3 Size() const { return size_; }
+    void SetSize(Vec3 size);
 
     void DescribeShape(ColliderShapeParams& out) const override;
     void Reflect(Fields& fields) override;
+
+  private:
+    Vec3 size_{1, 1, 1};
 };
 
 }  // namespace knead

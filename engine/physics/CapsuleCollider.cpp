@@ -9,15 +9,30 @@ KNEAD_REGISTER_COMPONENT(CapsuleCollider);
 
 void CapsuleCollider::DescribeShape(ColliderShapeParams& out) const {
     out.shape = ColliderShape::Capsule;
-    out.center = center;
-    out.radius = radius;
-    out.height = height;
-    out.direction = direction;
+    out.center = Center();
+    out.radius = radius_;
+    out.height = height_;
+    out.direction = direction_;
+}
+
+void CapsuleCollider::SetRadius(float radius) {
+    radius_ = radius;
+    FieldsChanged();
+}
+
+void CapsuleCollider::SetHeight(float height) {
+    height_ = height;
+    FieldsChanged();
+}
+
+void CapsuleCollider::SetDirection(int direction) {
+    direction_ = direction;
+    FieldsChanged();
 }
 
 void CapsuleCollider::Reflect(Fields& fields) {
     Collider::Reflect(fields);
-    fields("radius", radius)("height", height)("direction", direction);
+    fields("radius", radius_)("height", height_)("direction", direction_);
 }
 
 }  // namespace knead

@@ -7,12 +7,20 @@ namespace knead {
 
 class CapsuleCollider : public Collider {
   public:
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;  // 0 x, 1 y, 2 z
+    float Radius() const { return radius_; }
+    void SetRadius(float radius);
+    float Height() const { return height_; }
+    void SetHeight(float height);
+    int Direction() const { return direction_; }  // 0 x, 1 y, 2 z
+    void SetDirection(int direction);
 
     void DescribeShape(ColliderShapeParams& out) const override;
     void Reflect(Fields& fields) override;
+
+  private:
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
 };
 
 }  // namespace knead

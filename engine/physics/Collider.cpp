@@ -26,8 +26,24 @@ bool Collider::IsInPhysicsWorld() const {
     return proxy_ && proxy_->registered && proxy_->InWorld();
 }
 
+void Collider::SetTrigger(bool trigger) {
+    isTrigger_ = trigger;
+    FieldsChanged();
+}
+
+void Collider::SetCenter(Vec3 center) {
+    center_ = center;
+    FieldsChanged();
+}
+
+void Collider::FieldsChanged() {
+    if (proxy_) proxy_->fieldsChanged = true;
+}
+
+// Reading a scene file, cloning or an event may write any field.
 void Collider::Reflect(Fields& fields) {
-    fields("isTrigger", isTrigger)("center", center);
+    fields("isTrigger", isTrigger_)("center", center_);
+    FieldsChanged();
 }
 
 void Collider::OnEnable() {

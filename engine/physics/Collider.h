@@ -19,8 +19,9 @@ class PhysicsEngine;
 
 enum class ColliderShape { Sphere, Box, Capsule, Mesh };
 
-// Everything the physics world needs to build a collider's shape. It is read every step and
-// compared with the last one, so edits to a collider's fields take effect at the next step.
+// Everything the physics world needs to build a collider's shape. It is read again at the next
+// step after a setter (or a scene file, a clone) touched the collider's fields, and compared with
+// the last one, so edits take effect at the next step.
 struct ColliderShapeParams {
     ColliderShape shape = ColliderShape::Sphere;
     Vec3 center;
@@ -50,9 +51,11 @@ class Collider : public Component {
     bool IsPassive() const override { return true; }
 
     // A trigger takes no part in collisions; it reports trigger contacts instead.
-    bool isTrigger = false;
+    bool IsTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger);
     // Offset of the shape from the object's origin, in the object's local (scaled) space.
-    Vec3 center;
+    Vec3 Center() const { return center_; }
+    void SetCenter(Vec3 center);
 
     // The enabled rigid body on the same scene object that moves this collider, or null.
     RigidBody* AttachedRigidBody() const;
@@ -66,8 +69,15 @@ class Collider : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
+  protected:
+    // Every setter calls it: the physics world reads the fields again at its next step (or ray
+    // cast) and leaves colliders whose fields nobody touched alone.
+    void FieldsChanged();
+
   private:
     friend class physics_detail::PhysicsEngine;
+    bool isTrigger_ = false;
+    Vec3 center_;
     std::unique_ptr<physics_detail::ColliderProxy> proxy_;
 };
 

@@ -1,6 +1,8 @@
 // A triangle-mesh collider.
 #include "engine/physics/MeshCollider.h"
 
+#include <utility>
+
 #include "engine/scene/TypeRegistry.h"
 #include "engine/assets/Mesh.h"
 
@@ -10,15 +12,25 @@ KNEAD_REGISTER_COMPONENT(MeshCollider);
 
 void MeshCollider::DescribeShape(ColliderShapeParams& out) const {
     out.shape = ColliderShape::Mesh;
-    out.center = center;
-    out.mesh = mesh.get();
-    out.meshVersion = mesh ? mesh->version : 0;
-    out.convex = convex;
+    out.center = Center();
+    out.mesh = mesh_.get();
+    out.meshVersion = mesh_ ? mesh_->version : 0;
+    out.convex = convex_;
+}
+
+void MeshCollider::SetMesh(std::shared_ptr<Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    FieldsChanged();
+}
+
+void MeshCollider::SetConvex(bool convex) {
+    convex_ = convex;
+    FieldsChanged();
 }
 
 void MeshCollider::Reflect(Fields& fields) {
     Collider::Reflect(fields);
-    fields("mesh", mesh)("convex", convex);
+    fields("mesh", mesh_)("convex", convex_);
 }
 
 }  // namespace knead

@@ -9,12 +9,18 @@ namespace knead {
 
 class MeshCollider : public Collider {
   public:
-    std::shared_ptr<Mesh> mesh;
+    const std::shared_ptr<Mesh>& GetMesh() const { return mesh_; }
+    void SetMesh(std::shared_ptr<Mesh> mesh);
     // Use the convex hull even where triangles could be used (static and kinematic objects).
-    bool convex = false;
+    bool Convex() const { return convex_; }
+    void SetConvex(bool convex);
 
     void DescribeShape(ColliderShapeParams& out) const override;
     void Reflect(Fields& fields) override;
+
+  private:
+    std::shared_ptr<Mesh> mesh_;
+    bool convex_ = false;
 };
 
 }  // namespace knead

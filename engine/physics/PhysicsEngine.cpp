@@ -284,7 +284,7 @@ bool NeedsNewShape(const ColliderShapeParams& old, const ColliderShapeParams& cu
 // A body frozen on every axis cannot move, so the library treats it as kinematic: contacts
 // against it are firm and it costs no solver work. Its trigger contacts are the same.
 bool MovesByTransform(const RigidBody& rb) {
-    return rb.isKinematic || rb.constraints == RigidBodyConstraints::FreezeAll;
+    return rb.IsKinematic() || rb.Constraints() == RigidBodyConstraints::FreezeAll;
 }
 
 // Bodies moved by their transforms are kinematic to the library and static as well: it keeps
@@ -413,9 +413,9 @@ std::unique_ptr<BodyProxy> PhysicsEngine::MakeBody(RigidBody& body) {
                                                   btVector3(0.1f, 0.1f, 0.1f));
     b->bt = std::make_unique<btRigidBody>(info);
     b->bt->setFlags(b->bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    b->bt->setLinearFactor(LinearFactorOf(body.constraints));
-    b->bt->setAngularFactor(AngularFactorOf(body.constraints));
-    b->constraints = body.constraints;
+    b->bt->setLinearFactor(LinearFactorOf(body.Constraints()));
+    b->bt->setAngularFactor(AngularFactorOf(body.Constraints()));
+    b->constraints = body.Constraints();
     return b;
 }
 
@@ -508,16 +508,17 @@ void PhysicsEngine::Refresh(SceneObject& owner) {
             body->bt->setAngularVelocity(btVector3(0, 0, 0));
         }
         body->kinematic = MovesByTransform(rb);
-        body->mass = rb.mass;
-        body->gravity = rb.useGravity;
-        body->constraints = rb.constraints;
+        body->mass = rb.Mass();
+        body->gravity = rb.UseGravity();
+        body->constraints = rb.Constraints();
+        body->settingsChanged = false;
         body->main = nullptr;
     }
 
     ColliderProxy* main = nullptr;
     if (body) {
         for (ColliderProxy* p : scratch_)
-            if (!p->collider->isTrigger) {
+            if (!p->collider->IsTrigger()) {
                 main = p;
                 break;
             }
@@ -579,8 +580,9 @@ void PhysicsEngine::EnsureShape(ColliderProxy& p) {
     Transform& t = p.owner->GetTransform();
     p.scale = t.LossyScale();
     p.version = t.Version();
-    p.trigger = p.collider->isTrigger;
+    p.trigger = p.collider->IsTrigger();
     p.layer = p.owner->layer & 31;
+    p.fieldsChanged = false;
     p.degenerate = !p.shape || !ShapeFactory::Fit(*p.shape, cur, p.scale);
     Moved(&p);
 }
@@ -696,15 +698,36 @@ void PhysicsEngine::UpdateMass(BodyProxy& b) {
 
 // ---------------------------------------------------------------- the step
 
-void PhysicsEngine::SyncCollider(ColliderProxy& p) {
+bool PoseInputs::Compare(const Transform& t, Vec3 c, uint64_t version) {
+    poseVersion = version;
+    const bool centredNow = c.x == 0 && c.y == 0 && c.z == 0;
+    const Transform* p = t.Parent();
+    const uint64_t pv = p ? p->Version() : 0;
+    const Vec3 lp = t.LocalPosition(), ls = t.LocalScale();
+    const Quat lr = t.LocalRotation();
+    if (valid && p == parent && pv == parentVersion && SameBits(lp, position) && SameBits(lr, rotation) &&
+        SameBits(c, center) && (centredNow || SameBits(ls, scale)))
+        return true;
+    valid = true;
+    centred = centredNow;
+    parent = p;
+    parentVersion = pv;
+    position = lp;
+    rotation = lr;
+    scale = ls;
+    center = c;
+    return false;
+}
+
+bool PhysicsEngine::SyncFields(ColliderProxy& p, bool layerChanged) {
     SceneObject& owner = *p.owner;
+    p.fieldsChanged = false;
     // The fields are described over a copy of the last ones, so a collider that kept them
     // leaves the bytes as they were: one comparison of words says so.
     ColliderShapeParams& cur = shapeScratch_;
     std::memcpy(static_cast<void*>(&cur), &p.params, sizeof cur);
     p.collider->DescribeShape(cur);
-    bool triggerChanged = p.collider->isTrigger != p.trigger;
-    bool layerChanged = (owner.layer & 31) != p.layer;
+    bool triggerChanged = p.collider->IsTrigger() != p.trigger;
     if (triggerChanged || layerChanged || (!SameBits(cur, p.params) && cur != p.params)) {
         bool structural = triggerChanged || layerChanged || NeedsNewShape(p.params, cur);
         if (!structural) {
@@ -725,9 +748,20 @@ void PhysicsEngine::SyncCollider(ColliderProxy& p) {
         }
         if (structural) {
             Refresh(owner);
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+void PhysicsEngine::SyncCollider(ColliderProxy& p) {
+    SceneObject& owner = *p.owner;
+    // Setters flag edits of the fields; the object's layer and a mesh's own version have no
+    // flag, so they are compared every step (the mesh's through the fields).
+    const bool layerChanged = (owner.layer & 31) != p.layer;
+    if ((p.fieldsChanged || layerChanged || p.params.shape == ColliderShape::Mesh) &&
+        !SyncFields(p, layerChanged))
+        return;
     Transform& t = owner.GetTransform();
     uint64_t v = t.Version();
     if (v == p.version) return;
@@ -768,8 +802,9 @@ void PhysicsEngine::SyncCollider(ColliderProxy& p) {
     }
 }
 
-void PhysicsEngine::SyncBody(BodyProxy& b) {
+bool PhysicsEngine::SyncSettings(BodyProxy& b) {
     RigidBody& rb = *b.rigidBody;
+    b.settingsChanged = false;
     if (MovesByTransform(rb) != b.kinematic) {
         if (b.kinematic) {
             b.bt->setLinearVelocity(btVector3(0, 0, 0));
@@ -777,24 +812,30 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
         }
         b.kinematic = MovesByTransform(rb);
         Refresh(*b.owner);  // flags change, and a mesh switches between hull and triangles
-        return;
+        return false;
     }
-    if (rb.mass != b.mass) {
-        b.mass = rb.mass;
+    if (rb.Mass() != b.mass) {
+        b.mass = rb.Mass();
         UpdateMass(b);
     }
-    if (rb.useGravity != b.gravity) {
-        b.gravity = rb.useGravity;
+    if (rb.UseGravity() != b.gravity) {
+        b.gravity = rb.UseGravity();
         b.bt->setGravity(b.gravity && !b.kinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
     }
-    if (rb.constraints != b.constraints) {
-        b.constraints = rb.constraints;
+    if (rb.Constraints() != b.constraints) {
+        b.constraints = rb.Constraints();
         btVector3 lf = LinearFactorOf(b.constraints), af = AngularFactorOf(b.constraints);
         b.bt->setLinearFactor(lf);
         b.bt->setAngularFactor(af);
         b.bt->setLinearVelocity(b.bt->getLinearVelocity() * lf);
         b.bt->setAngularVelocity(b.bt->getAngularVelocity() * af);
     }
+    return true;
+}
+
+void PhysicsEngine::SyncBody(BodyProxy& b) {
+    // Setters flag edits of the settings; a body nobody touched compares nothing.
+    if (b.settingsChanged && !SyncSettings(b)) return;
     if (!b.inWorld) return;
     Transform& t = b.owner->GetTransform();
     uint64_t poseVersion = 0;
@@ -861,9 +902,9 @@ void PhysicsEngine::Step(float dt) {
         if (!force.isZero()) r.applyCentralForce(force);
         // Drag as 1 / (1 + drag * step): exact for any drag, unlike Bullet's power-law damping.
         const RigidBody& rb = *b->rigidBody;
-        if (rb.drag > 0) r.setLinearVelocity(r.getLinearVelocity() / (1.0f + rb.drag * dt));
-        if (rb.angularDrag > 0)
-            r.setAngularVelocity(r.getAngularVelocity() / (1.0f + rb.angularDrag * dt));
+        if (rb.Drag() > 0) r.setLinearVelocity(r.getLinearVelocity() / (1.0f + rb.Drag() * dt));
+        if (rb.AngularDrag() > 0)
+            r.setAngularVelocity(r.getAngularVelocity() / (1.0f + rb.AngularDrag() * dt));
     }
     bt_->world.stepSimulation(dt, 0, dt);
     const bool moved = WriteBack();

@@ -67,6 +67,10 @@ class PhysicsEngine {
     void ApplySettings(BodyProxy& b);
     void UpdateMass(BodyProxy& b);
     void UpdateDamping(BodyProxy& b);
+    // Takes edited fields of a collider (settings of a body); false when that refreshed the
+    // object, which then needs no further sync this time.
+    bool SyncFields(ColliderProxy& p, bool layerChanged);
+    bool SyncSettings(BodyProxy& b);
     void SyncCollider(ColliderProxy& p);
     void SyncBody(BodyProxy& b);
     // Marks the shape's pose or size as changed, so its pairs are tested afresh.

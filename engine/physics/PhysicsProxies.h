@@ -33,12 +33,32 @@ struct MeshShapeData {
     int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
 };
 
+// Bit for bit, word by word, unrolled (no library call or loop for a few bytes).
+template <class Word, class T>
+inline Word WordOf(const T& v, size_t i) {
+    Word w;
+    std::memcpy(&w, reinterpret_cast<const unsigned char*>(&v) + i * sizeof(Word), sizeof w);
+    return w;
+}
+template <class Word, class T, size_t... I>
+inline bool SameWords(const T& a, const T& b, std::index_sequence<I...>) {
+    return ((WordOf<Word>(a, I) == WordOf<Word>(b, I)) && ...);
+}
+template <class T>
+inline bool SameBits(const T& a, const T& b) {
+    if constexpr (sizeof(T) % sizeof(uint64_t) == 0)
+        return SameWords<uint64_t>(a, b, std::make_index_sequence<sizeof(T) / sizeof(uint64_t)>());
+    else
+        return SameWords<uint32_t>(a, b, std::make_index_sequence<sizeof(T) / sizeof(uint32_t)>());
+}
+
 // The inputs of a pose taken from a transform: its parent and the parent's version, its local
 // position and rotation, and (when the shape's centre is off the origin) its local scale. The
 // transform's pose version when they were taken answers at once while it stays (a bone whose
 // own scale alone changes); otherwise the values are compared.
 struct PoseInputs {
     bool valid = false;
+    bool centred = true;  // center is the origin (the local scale then plays no part)
     const Transform* parent = nullptr;
     uint64_t parentVersion = 0;
     uint64_t poseVersion = 0;
@@ -46,9 +66,18 @@ struct PoseInputs {
     Quat rotation;
 
     // True when `t` with `c` gives the pose these were taken for; otherwise takes them.
-    // `version`: t.PoseVersion().
-    bool Same(const Transform& t, Vec3 c, uint64_t version);
+    // `version`: t.PoseVersion(). The pose version that stayed answers inline; the rest is
+    // Compare's.
+    bool Same(const Transform& t, Vec3 c, uint64_t version) {
+        if (valid && version == poseVersion && SameBits(c, center) &&
+            (centred || SameBits(t.LocalScale(), scale)))
+            return true;
+        return Compare(t, c, version);
+    }
     bool Same(const Transform& t, Vec3 c) { return Same(t, c, t.PoseVersion()); }
+
+  private:
+    bool Compare(const Transform& t, Vec3 c, uint64_t version);
 };
 
 struct ColliderProxy {
@@ -57,6 +86,8 @@ struct ColliderProxy {
     PhysicsEngine* engine = nullptr;  // the engine it was last registered with
 
     ColliderShapeParams params;  // what the shape was built from
+    // A setter (or a scene file, a clone) touched the collider's fields since they were taken.
+    bool fieldsChanged = false;
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<MeshShapeData> mesh;
     bool hull = false;  // the mesh is used as its convex hull
@@ -110,6 +141,8 @@ struct BodyProxy {
     float mass = 1;
     bool gravity = true;
     RigidBodyConstraints constraints = RigidBodyConstraints::None;
+    // A setter (or a scene file, a clone) touched the settings since they were taken.
+    bool settingsChanged = false;
 
     btVector3 pendingForce{0, 0, 0};
     bool movePosition = false;
@@ -140,48 +173,6 @@ inline btVector3 AngularFactorOf(RigidBodyConstraints c) {
     return {HasConstraint(c, RigidBodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
             HasConstraint(c, RigidBodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
             HasConstraint(c, RigidBodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f};
-}
-
-// Bit for bit, word by word, unrolled (no library call or loop for a few bytes).
-template <class Word, class T>
-inline Word WordOf(const T& v, size_t i) {
-    Word w;
-    std::memcpy(&w, reinterpret_cast<const unsigned char*>(&v) + i * sizeof(Word), sizeof w);
-    return w;
-}
-template <class Word, class T, size_t... I>
-inline bool SameWords(const T& a, const T& b, std::index_sequence<I...>) {
-    return ((WordOf<Word>(a, I) == WordOf<Word>(b, I)) && ...);
-}
-template <class T>
-inline bool SameBits(const T& a, const T& b) {
-    if constexpr (sizeof(T) % sizeof(uint64_t) == 0)
-        return SameWords<uint64_t>(a, b, std::make_index_sequence<sizeof(T) / sizeof(uint64_t)>());
-    else
-        return SameWords<uint32_t>(a, b, std::make_index_sequence<sizeof(T) / sizeof(uint32_t)>());
-}
-
-inline bool PoseInputs::Same(const Transform& t, Vec3 c, uint64_t version) {
-    auto same = [](const auto& a, const auto& b) { return SameBits(a, b); };
-    const bool centred = c.x == 0 && c.y == 0 && c.z == 0;
-    if (valid && version == poseVersion && same(c, center) && (centred || same(t.LocalScale(), scale)))
-        return true;
-    poseVersion = version;
-    const Transform* p = t.Parent();
-    const uint64_t pv = p ? p->Version() : 0;
-    const Vec3 lp = t.LocalPosition(), ls = t.LocalScale();
-    const Quat lr = t.LocalRotation();
-    if (valid && p == parent && pv == parentVersion && same(lp, position) && same(lr, rotation) && same(c, center) &&
-        (centred || same(ls, scale)))
-        return true;
-    valid = true;
-    parent = p;
-    parentVersion = pv;
-    position = lp;
-    rotation = lr;
-    scale = ls;
-    center = c;
-    return false;
 }
 
 inline btRigidBody* ColliderProxy::Carrier() const {

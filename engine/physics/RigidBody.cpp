@@ -32,24 +32,24 @@ BodyProxy& RigidBody::Proxy() const {
 }
 
 Vec3 RigidBody::Velocity() const {
-    return FromBt(Proxy().bt->getLinearVelocity() * LinearFactorOf(constraints));
+    return FromBt(Proxy().bt->getLinearVelocity() * LinearFactorOf(constraints_));
 }
 
 void RigidBody::SetVelocity(Vec3 v) {
-    Proxy().bt->setLinearVelocity(ToBt(v) * LinearFactorOf(constraints));
+    Proxy().bt->setLinearVelocity(ToBt(v) * LinearFactorOf(constraints_));
 }
 
 Vec3 RigidBody::AngularVelocity() const {
-    return FromBt(Proxy().bt->getAngularVelocity() * AngularFactorOf(constraints));
+    return FromBt(Proxy().bt->getAngularVelocity() * AngularFactorOf(constraints_));
 }
 
 void RigidBody::SetAngularVelocity(Vec3 w) {
-    Proxy().bt->setAngularVelocity(ToBt(w) * AngularFactorOf(constraints));
+    Proxy().bt->setAngularVelocity(ToBt(w) * AngularFactorOf(constraints_));
 }
 
 void RigidBody::AddForce(Vec3 force, ForceMode mode) {
     BodyProxy& b = Proxy();
-    float m = std::max(mass, 1e-4f);
+    float m = std::max(mass_, 1e-4f);
     switch (mode) {
         case ForceMode::Force:
             b.pendingForce += ToBt(force);
@@ -58,10 +58,10 @@ void RigidBody::AddForce(Vec3 force, ForceMode mode) {
             b.pendingForce += ToBt(force * m);
             break;
         case ForceMode::Impulse:
-            if (!isKinematic) SetVelocity(Velocity() + force / m);
+            if (!isKinematic_) SetVelocity(Velocity() + force / m);
             break;
         case ForceMode::VelocityChange:
-            if (!isKinematic) SetVelocity(Velocity() + force);
+            if (!isKinematic_) SetVelocity(Velocity() + force);
             break;
     }
 }
@@ -85,9 +85,40 @@ Quat RigidBody::Rotation() const {
     return GetTransform().Rotation();
 }
 
+void RigidBody::SetMass(float mass) {
+    mass_ = mass;
+    SettingsChanged();
+}
+void RigidBody::SetDrag(float drag) {
+    drag_ = drag;
+    SettingsChanged();
+}
+void RigidBody::SetAngularDrag(float angularDrag) {
+    angularDrag_ = angularDrag;
+    SettingsChanged();
+}
+void RigidBody::SetUseGravity(bool useGravity) {
+    useGravity_ = useGravity;
+    SettingsChanged();
+}
+void RigidBody::SetKinematic(bool kinematic) {
+    isKinematic_ = kinematic;
+    SettingsChanged();
+}
+void RigidBody::SetConstraints(RigidBodyConstraints constraints) {
+    constraints_ = constraints;
+    SettingsChanged();
+}
+
+void RigidBody::SettingsChanged() {
+    if (proxy_) proxy_->settingsChanged = true;
+}
+
+// Reading a scene file, cloning or an event may write any setting.
 void RigidBody::Reflect(Fields& fields) {
-    fields("mass", mass)("drag", drag)("angularDrag", angularDrag)("useGravity", useGravity)(
-        "isKinematic", isKinematic)("constraints", constraints);
+    fields("mass", mass_)("drag", drag_)("angularDrag", angularDrag_)("useGravity", useGravity_)(
+        "isKinematic", isKinematic_)("constraints", constraints_);
+    SettingsChanged();
 }
 
 void RigidBody::OnEnable() {

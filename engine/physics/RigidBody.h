@@ -55,12 +55,18 @@ class RigidBody : public Component {
     bool IsPassive() const override { return true; }
 
     // Settings; edits take effect at the next physics step (or query).
-    float mass = 1.0f;
-    float drag = 0.0f;          // velocity *= 1 / (1 + drag * step) each step
-    float angularDrag = 0.05f;  // the same for the angular velocity
-    bool useGravity = true;
-    bool isKinematic = false;
-    RigidBodyConstraints constraints = RigidBodyConstraints::None;
+    float Mass() const { return mass_; }
+    void SetMass(float mass);
+    float Drag() const { return drag_; }  // velocity *= 1 / (1 + drag * step) each step
+    void SetDrag(float drag);
+    float AngularDrag() const { return angularDrag_; }  // the same for the angular velocity
+    void SetAngularDrag(float angularDrag);
+    bool UseGravity() const { return useGravity_; }
+    void SetUseGravity(bool useGravity);
+    bool IsKinematic() const { return isKinematic_; }
+    void SetKinematic(bool kinematic);
+    RigidBodyConstraints Constraints() const { return constraints_; }
+    void SetConstraints(RigidBodyConstraints constraints);
 
     // World-space velocity in units per second; frozen axes read and write as zero. For a
     // kinematic body it is the motion of its last step.
@@ -89,7 +95,16 @@ class RigidBody : public Component {
 
   private:
     friend class physics_detail::PhysicsEngine;
+    // Every setter calls it: the physics world compares the settings again at its next step.
+    void SettingsChanged();
     physics_detail::BodyProxy& Proxy() const;
+
+    float mass_ = 1.0f;
+    float drag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    RigidBodyConstraints constraints_ = RigidBodyConstraints::None;
     mutable std::unique_ptr<physics_detail::BodyProxy> proxy_;
 };
 

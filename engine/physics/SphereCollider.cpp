@@ -9,13 +9,18 @@ KNEAD_REGISTER_COMPONENT(SphereCollider);
 
 void SphereCollider::DescribeShape(ColliderShapeParams& out) const {
     out.shape = ColliderShape::Sphere;
-    out.center = center;
-    out.radius = radius;
+    out.center = Center();
+    out.radius = radius_;
+}
+
+void SphereCollider::SetRadius(float radius) {
+    radius_ = radius;
+    FieldsChanged();
 }
 
 void SphereCollider::Reflect(Fields& fields) {
     Collider::Reflect(fields);
-    fields("radius", radius);
+    fields("radius", radius_);
 }
 
 }  // namespace knead

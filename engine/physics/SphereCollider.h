@@ -7,10 +7,14 @@ namespace knead {
 
 class SphereCollider : public Collider {
   public:
-    float radius = 0.5f;
+    float Radius() const { return radius_; }
+    void SetRadius(float radius);
 
     void DescribeShape(ColliderShapeParams& out) const override;
     void Reflect(Fields& fields) override;
+
+  private:
+    float radius_ = 0.5f;
 };
 
 }  // namespace knead

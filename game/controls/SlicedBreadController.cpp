@@ -75,18 +75,18 @@ void SlicedBreadController::SettingFilling(const std::vector<std::shared_ptr<Tem
 
 void SlicedBreadController::OffPhysics() {
     for (auto& part : parts)
-        if (RigidBody* body = part.rigidbody.Get()) body->isKinematic = true;
+        if (RigidBody* body = part.rigidbody.Get()) body->SetKinematic(true);
 }
 
 void SlicedBreadController::OnPhysics() {
     for (auto& part : parts) {
         RigidBody* body = part.rigidbody.Get();
         if (!body) continue;
-        body->isKinematic = false;
-        body->mass = 0.5f;
-        body->drag = 0.2f;
-        body->angularDrag = 0.2f;
-        body->constraints = RigidBodyConstraints::None;
+        body->SetKinematic(false);
+        body->SetMass(0.5f);
+        body->SetDrag(0.2f);
+        body->SetAngularDrag(0.2f);
+        body->SetConstraints(RigidBodyConstraints::None);
     }
 }
 

@@ -156,7 +156,7 @@ Routine UI_SlicingJoystick::Slicing_Coroutine() {
             ReduceBlandShapeWeight_Coroutine(slicedBreadController, i, bread->speedReduceBlendShape));
     if (bread) {
         if (RigidBody* body = bread->parts[i].rigidbody.Get()) {
-            body->isKinematic = false;
+            body->SetKinematic(false);
             if (i > 0) {
                 const Vec3 direction = pointOf(bread->parts[i - 1].beginSlicingPoint) -
                                        pointOf(bread->parts[i].beginSlicingPoint);
@@ -180,7 +180,7 @@ Routine UI_SlicingJoystick::Slicing_Coroutine() {
     if (indexCurrentPart >= partCount - 1) {
         if (indexCurrentPart == partCount - 1 && bread) {
             if (RigidBody* endPiece = bread->parts[indexCurrentPart].rigidbody.Get())
-                endPiece->isKinematic = false;
+                endPiece->SetKinematic(false);
             if (VibrationManager* v = LevelVibration()) v->PlayMiddleVibration();
         }
         StopRoutine(vibrationCoroutine);

@@ -29,7 +29,7 @@ bool LevelMixingReady() {
 
 void SetKinematic(const std::vector<Ref<RigidBody>>& bones, bool kinematic) {
     for (const Ref<RigidBody>& bone : bones) {
-        if (bone) bone->isKinematic = kinematic;
+        if (bone) bone->SetKinematic(kinematic);
     }
 }
 
@@ -110,16 +110,16 @@ void DoughController::RegisterTotalDistanceBones(DoughController* target) {
 void DoughController::ActivatePhysicsFreeze() {
     for (const Ref<RigidBody>& bone : rigidbodies) {
         if (!bone) continue;
-        bone->isKinematic = false;
-        bone->constraints = RigidBodyConstraints::FreezeAll;
+        bone->SetKinematic(false);
+        bone->SetConstraints(RigidBodyConstraints::FreezeAll);
     }
 }
 
 void DoughController::DeactivatePhysics() {
     for (const Ref<RigidBody>& bone : rigidbodies) {
         if (!bone) continue;
-        bone->constraints = RigidBodyConstraints::FreezeAll;
-        bone->isKinematic = true;
+        bone->SetConstraints(RigidBodyConstraints::FreezeAll);
+        bone->SetKinematic(true);
     }
 }
 
@@ -130,7 +130,7 @@ void DoughController::StartReduceBone(int indexBone) {
         indexesReduceBones.end())
         return;
     indexesReduceBones.push_back(indexBone);
-    bone->isKinematic = true;
+    bone->SetKinematic(true);
     if (!reduceStarted_) {
         reduceStarted_ = true;
         reduceCoroutine = StartRoutine(Reduce_Coroutine());
@@ -217,8 +217,8 @@ Routine DoughController::RiseAndMoveToPosition_Coroutine(DoughController* target
                 t.SetPosition(MoveTowards(position, entry.targetPosition, 0.5f * step));
             } else {
                 // Arrived: the simulation holds it from here; a drift is pulled back next pass.
-                bone->constraints = RigidBodyConstraints::FreezeRotation;
-                bone->isKinematic = false;
+                bone->SetConstraints(RigidBodyConstraints::FreezeRotation);
+                bone->SetKinematic(false);
             }
             t.SetLocalScale(MoveTowards(t.LocalScale(), targetScale, 4.0f * step));
         }

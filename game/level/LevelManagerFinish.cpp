@@ -102,7 +102,7 @@ Routine LevelManager::TurnPieceKinematic(RigidBody* Body) {
     Ref<RigidBody> body = Body;
     co_await WaitSeconds(2.0f);
     if (SlicingWasDone) co_return;
-    if (RigidBody* b = body.Get()) b->isKinematic = true;
+    if (RigidBody* b = body.Get()) b->SetKinematic(true);
 }
 
 void LevelManager::OnSlicingDone() {

@@ -65,8 +65,8 @@ void Mixer::OnTriggerContact(Collider& other) {
         makeEffect();
         RigidBody* bone = touched.GetComponent<RigidBody>();
         if (bone && !level->IsMixingReady()) {
-            bone->isKinematic = false;
-            bone->constraints = RigidBodyConstraints::FreezeRotation;
+            bone->SetKinematic(false);
+            bone->SetConstraints(RigidBodyConstraints::FreezeRotation);
             Transform& t = bone->GetTransform();
             Vec3 s = t.LocalScale();
             const float step = 2.0f * Time::FixedDeltaTime();
@@ -81,9 +81,9 @@ void Mixer::OnTriggerContact(Collider& other) {
     if (touched.layer != kWaterLayer) return;
     RigidBody* water = touched.GetComponent<RigidBody>();
     if (water && level->IsMixingColorsReady() && !level->IsMixingReady()) {
-        water->isKinematic = true;
+        water->SetKinematic(true);
         if (level->waterController) level->waterController->StartReduceBone(water);
-        water->constraints = RigidBodyConstraints::FreezeRotation;
+        water->SetConstraints(RigidBodyConstraints::FreezeRotation);
     }
     makeEffect();
 }

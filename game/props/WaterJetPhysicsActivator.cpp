@@ -26,7 +26,7 @@ Routine WaterJetPhysicsActivator::Test_Coroutine() {
         t.SetLocalPosition(MoveTowards(t.LocalPosition(), startPosition, Time::FixedDeltaTime()));
         co_await WaitPhysicsStep();
     }
-    if (RigidBody* body = GetComponent<RigidBody>()) body->isKinematic = false;
+    if (RigidBody* body = GetComponent<RigidBody>()) body->SetKinematic(false);
 }
 
 }  // namespace knead

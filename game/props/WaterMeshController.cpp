@@ -39,8 +39,8 @@ int WaterMeshController::IndexBone(const RigidBody* bone) const {
 void WaterMeshController::ActivatePhysicsFreeze() {
     for (const Ref<RigidBody>& bone : rigidbodies) {
         if (!bone) continue;
-        bone->isKinematic = false;
-        bone->constraints = RigidBodyConstraints::FreezeAll;
+        bone->SetKinematic(false);
+        bone->SetConstraints(RigidBodyConstraints::FreezeAll);
     }
 }
 
@@ -53,7 +53,7 @@ void WaterMeshController::StartReduceBone(RigidBody* rb_bone) {
         indexesReduceBones.end())
         return;
     indexesReduceBones.push_back(k);
-    rb_bone->isKinematic = true;
+    rb_bone->SetKinematic(true);
     StartReduceRoutine();
 }
 
@@ -132,8 +132,8 @@ void WaterMeshController::RemovePhysics() {
     for (const Ref<RigidBody>& bone : rigidbodies) {
         if (!bone) continue;
         if (Collider* collider = bone->GetComponent<Collider>()) World::Current().Destroy(collider);
-        bone->isKinematic = true;
-        bone->constraints = RigidBodyConstraints::FreezeAll;
+        bone->SetKinematic(true);
+        bone->SetConstraints(RigidBodyConstraints::FreezeAll);
     }
 }
 

@@ -69,10 +69,10 @@ TEST(ColliderLifecycle, SeveralCollidersOnOneBody) {
     o->AddComponent<RigidBody>();
     auto* main = o->AddComponent<SphereCollider>();
     auto* extra = o->AddComponent<SphereCollider>();
-    extra->center = {0, 1, 0};
+    extra->SetCenter({0, 1, 0});
     auto* sensor = o->AddComponent<SphereCollider>();
-    sensor->isTrigger = true;
-    sensor->radius = 0.2f;
+    sensor->SetTrigger(true);
+    sensor->SetRadius(0.2f);
     EXPECT_EQ(main->AttachedRigidBody(), o->GetComponent<RigidBody>());
     EXPECT_EQ(InWorld(world), 4);
     Steps(world, 150);
@@ -136,10 +136,10 @@ TEST(ColliderLifecycle, ScenesLoadCollidersAndBodies) {
     ASSERT_NE(bone, nullptr);
     auto* rb = bone->GetComponent<RigidBody>();
     ASSERT_NE(rb, nullptr);
-    EXPECT_EQ(rb->mass, 2);
-    EXPECT_EQ(rb->constraints, RigidBodyConstraints::FreezeRotation);
-    EXPECT_EQ(bone->GetComponent<CapsuleCollider>()->direction, 2);
-    EXPECT_TRUE(world.Find("mixer")->GetComponent<SphereCollider>()->isTrigger);
+    EXPECT_EQ(rb->Mass(), 2);
+    EXPECT_EQ(rb->Constraints(), RigidBodyConstraints::FreezeRotation);
+    EXPECT_EQ(bone->GetComponent<CapsuleCollider>()->Direction(), 2);
+    EXPECT_TRUE(world.Find("mixer")->GetComponent<SphereCollider>()->IsTrigger());
     EXPECT_EQ(InWorld(world), 3);
     Steps(world, 200);
     EXPECT_NEAR(bone->GetTransform().Position().y, 0.25f, 0.02f);
@@ -151,10 +151,10 @@ TEST(ColliderLifecycle, ScenesLoadCollidersAndBodies) {
 TEST(ColliderLifecycle, ClonedObjectsBringTheirPhysics) {
     World world;
     SceneObject* ball = MakeSphere(world, "ball", {0, 5, 0}, 0.5f, false, BodyKind::Dynamic);
-    ball->GetComponent<RigidBody>()->useGravity = false;
+    ball->GetComponent<RigidBody>()->SetUseGravity(false);
     SceneObject* copy = world.Instantiate(*ball, Vec3{4, 5, 0}, Quat::Identity());
     EXPECT_EQ(InWorld(world), 2);
-    copy->GetComponent<RigidBody>()->useGravity = true;
+    copy->GetComponent<RigidBody>()->SetUseGravity(true);
     Steps(world, 10);
     EXPECT_NEAR(ball->GetTransform().Position().y, 5, 1e-6f);
     EXPECT_LT(copy->GetTransform().Position().y, 5);

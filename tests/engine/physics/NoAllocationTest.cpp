@@ -57,7 +57,7 @@ TEST(PhysicsNoAllocation, StepsAndQueriesOnceWarm) {
     mesh->positions = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}};
     mesh->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     mesh->subMeshes = {{0, 1, 2, 0, 2, 3}};
-    surface->AddComponent<MeshCollider>()->mesh = mesh;
+    surface->AddComponent<MeshCollider>()->SetMesh(mesh);
 
     PhysicsWorld& physics = world.System<PhysicsWorld>();
     RaycastHit hit;

@@ -40,9 +40,9 @@ inline const char* KindName(BodyKind k) {
 inline RigidBody* AddBody(SceneObject* o, BodyKind kind) {
     if (kind == BodyKind::Static) return nullptr;
     auto* rb = o->AddComponent<RigidBody>();
-    rb->isKinematic = kind == BodyKind::Kinematic;
-    if (kind == BodyKind::FrozenAll) rb->constraints = RigidBodyConstraints::FreezeAll;
-    if (kind == BodyKind::DynamicNoGravity) rb->useGravity = false;
+    rb->SetKinematic(kind == BodyKind::Kinematic);
+    if (kind == BodyKind::FrozenAll) rb->SetConstraints(RigidBodyConstraints::FreezeAll);
+    if (kind == BodyKind::DynamicNoGravity) rb->SetUseGravity(false);
     return rb;
 }
 
@@ -54,8 +54,8 @@ inline SceneObject* MakeSphere(World& w, const std::string& name, Vec3 position,
     o->GetTransform().SetPosition(position);
     AddBody(o, kind);
     auto* c = o->AddComponent<SphereCollider>();
-    c->radius = radius;
-    c->isTrigger = trigger;
+    c->SetRadius(radius);
+    c->SetTrigger(trigger);
     return o;
 }
 
@@ -66,8 +66,8 @@ inline SceneObject* MakeBox(World& w, const std::string& name, Vec3 position, Ve
     o->GetTransform().SetPosition(position);
     AddBody(o, kind);
     auto* c = o->AddComponent<BoxCollider>();
-    c->size = size;
-    c->isTrigger = trigger;
+    c->SetSize(size);
+    c->SetTrigger(trigger);
     return o;
 }
 

@@ -60,16 +60,16 @@ TEST(Raycast, HitsEachPrimitiveShape) {
         Collider* col = nullptr;
         if (c.shape == ColliderShape::Sphere) {
             auto* s = o->AddComponent<SphereCollider>();
-            s->radius = 1;
+            s->SetRadius(1);
             col = s;
         } else if (c.shape == ColliderShape::Box) {
             auto* b = o->AddComponent<BoxCollider>();
-            b->size = {2, 2, 2};
+            b->SetSize({2, 2, 2});
             col = b;
         } else {
             auto* k = o->AddComponent<CapsuleCollider>();  // y axis, caps' tips at y = +-3
-            k->radius = 1;
-            k->height = 6;
+            k->SetRadius(1);
+            k->SetHeight(6);
             col = k;
         }
         RaycastHit hit;
@@ -89,7 +89,7 @@ TEST(Raycast, ShapesFollowTransformAndCenter) {
     o->GetTransform().SetLocalScale({2, 3, 1});
     o->GetTransform().SetRotation(AngleAxis(90, Vec3::Up()));
     auto* box = o->AddComponent<BoxCollider>();
-    box->center = {0, 1, 0};  // local, scaled: the box's middle is at y = 3
+    box->SetCenter({0, 1, 0});  // local, scaled: the box's middle is at y = 3
     RaycastHit hit;
     // Scaled size 2 x 3 x 1 (local x and z swap in the world after the quarter turn about y).
     ASSERT_TRUE(Physics::Raycast({{10, 20, 0}, {0, -1, 0}}, 100, kAllLayers, hit));
@@ -118,7 +118,7 @@ TEST(Raycast, MeshHitReportsTextureCoordinateOfTheTriangle) {
     World world;
     SceneObject* o = world.CreateObject("surface");
     auto* mc = o->AddComponent<MeshCollider>();
-    mc->mesh = SquareMesh();
+    mc->SetMesh(SquareMesh());
     for (const UvCase& c : kUvCases) {
         SCOPED_TRACE(c.name);
         RaycastHit hit;
@@ -148,11 +148,11 @@ TEST(Raycast, TextureCoordinateIsIndependentOfTheObjectsPose) {
     t.SetLocalRotation(Euler(0, 30, 0));
     t.SetLocalScale({2, 1, 0.5f});
     auto* mc = o->AddComponent<MeshCollider>();
-    mc->mesh = SquareMesh();
-    mc->center = {0.25f, 0, 0.25f};
+    mc->SetMesh(SquareMesh());
+    mc->SetCenter({0.25f, 0, 0.25f});
     for (const UvCase& c : kUvCases) {
         SCOPED_TRACE(c.name);
-        Vec3 world = t.TransformPoint(c.localPoint + mc->center);
+        Vec3 world = t.TransformPoint(c.localPoint + mc->Center());
         RaycastHit hit;
         ASSERT_TRUE(Physics::Raycast(Down(world + Vec3{0, 1, 0}), 2, kAllLayers, hit));
         EXPECT_EQ(hit.triangleIndex, c.triangle);
@@ -165,13 +165,13 @@ TEST(Raycast, TextureCoordinateIsIndependentOfTheObjectsPose) {
 TEST(Raycast, MeshOnSimulatedBodyIsItsHullWithoutTextureCoordinates) {
     World world;
     SceneObject* o = world.CreateObject("piece");
-    o->AddComponent<RigidBody>()->useGravity = false;
+    o->AddComponent<RigidBody>()->SetUseGravity(false);
     auto* mc = o->AddComponent<MeshCollider>();
     auto mesh = std::make_shared<Mesh>();  // an open tent: its hull is closed
     mesh->positions = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, 1, 0}};
     mesh->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0.5f}};
     mesh->subMeshes = {{0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}};
-    mc->mesh = mesh;
+    mc->SetMesh(mesh);
     RaycastHit hit;
     // From below: the tent has no floor, its hull has.
     const Ray up{{0.3f, -3, 0.1f}, Vec3::Up()};
@@ -180,7 +180,7 @@ TEST(Raycast, MeshOnSimulatedBodyIsItsHullWithoutTextureCoordinates) {
     EXPECT_EQ(hit.triangleIndex, -1);
     EXPECT_EQ(hit.textureCoord.x, 0.0f);
     // Kinematic: the triangles themselves (the sloped side is 3.7 up), with texture coordinates.
-    o->GetComponent<RigidBody>()->isKinematic = true;
+    o->GetComponent<RigidBody>()->SetKinematic(true);
     EXPECT_FALSE(Physics::Raycast(up, 3.5f, kAllLayers, hit));
     ASSERT_TRUE(Physics::Raycast(up, 5, kAllLayers, hit));
     EXPECT_NEAR(hit.point.y, 0.7f, 1e-3f);
@@ -259,7 +259,7 @@ TEST(Raycast, AllHitsNearestFirstOncePerCollider) {
     mesh->positions = {{-1, -1, 9},  {1, -1, 9},  {1, 1, 9},  {-1, 1, 9},
                        {-1, -1, 10}, {1, -1, 10}, {1, 1, 10}, {-1, 1, 10}};
     mesh->subMeshes = {{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}};
-    mc->mesh = mesh;
+    mc->SetMesh(mesh);
     std::vector<RaycastHit> hits;
     ASSERT_EQ(Physics::RaycastAll({{0.2f, 0.1f, 0}, {0, 0, 1}}, 100, kAllLayers, hits), 3);
     EXPECT_EQ(hits[0].collider, a);

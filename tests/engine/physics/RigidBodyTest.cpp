@@ -22,7 +22,7 @@ TEST(RigidBody, FallsUnderGravityAndWritesItsPoseBack) {
         SCOPED_TRACE(center.y + center.x);
         World world;
         SceneObject* ball = MakeSphere(world, "ball", {1, 10, 2}, 0.5f, false, BodyKind::Dynamic);
-        ball->GetComponent<SphereCollider>()->center = center;
+        ball->GetComponent<SphereCollider>()->SetCenter(center);
         auto* rb = ball->GetComponent<RigidBody>();
         Steps(world, 50);
         EXPECT_NEAR(rb->Velocity().y, -kG, 1e-3f);
@@ -53,7 +53,7 @@ TEST(RigidBody, GravityOffStaysPut) {
         MakeSphere(world, "ball", {0, 3, 0}, 0.5f, false, BodyKind::DynamicNoGravity);
     Steps(world, 20);
     EXPECT_EQ(ball->GetTransform().Position(), Vec3(0, 3, 0));
-    ball->GetComponent<RigidBody>()->useGravity = true;
+    ball->GetComponent<RigidBody>()->SetUseGravity(true);
     Steps(world, 10);
     EXPECT_NEAR(ball->GetTransform().Position().y, 3 - FallenAfter(10), 1e-3f);
 }
@@ -72,14 +72,14 @@ TEST(RigidBody, DragSlowsByOneOverOnePlusDragTimesStep) {
     SceneObject* ball =
         MakeSphere(world, "ball", {0, 0, 0}, 0.5f, false, BodyKind::DynamicNoGravity);
     auto* rb = ball->GetComponent<RigidBody>();
-    rb->drag = 1;
+    rb->SetDrag(1);
     rb->SetVelocity({10, 0, 0});
     Steps(world, 1);
     EXPECT_NEAR(rb->Velocity().x, 10 / 1.02f, 1e-4f);
     Steps(world, 9);
     EXPECT_NEAR(rb->Velocity().x, 10 / std::pow(1.02f, 10.0f), 1e-3f);
     // A large drag stops the body in a few steps without ever reversing it.
-    rb->drag = 1000;
+    rb->SetDrag(1000);
     Steps(world, 1);
     EXPECT_GT(rb->Velocity().x, 0);
     EXPECT_NEAR(rb->Velocity().x, 10 / std::pow(1.02f, 10.0f) / 21, 1e-3f);
@@ -89,7 +89,7 @@ TEST(RigidBody, AngularDragSlowsTurning) {
     World world;
     auto* rb = MakeSphere(world, "ball", {0, 0, 0}, 0.5f, false, BodyKind::DynamicNoGravity)
                    ->GetComponent<RigidBody>();
-    EXPECT_FLOAT_EQ(rb->angularDrag, 0.05f);
+    EXPECT_FLOAT_EQ(rb->AngularDrag(), 0.05f);
     rb->SetAngularVelocity({0, 2, 0});
     Steps(world, 1);
     EXPECT_NEAR(rb->AngularVelocity().y, 2 / (1 + 0.05f * kStep), 1e-4f);
@@ -99,7 +99,7 @@ TEST(RigidBody, ForceModes) {
     World world;
     auto* rb = MakeSphere(world, "ball", {0, 0, 0}, 0.5f, false, BodyKind::DynamicNoGravity)
                    ->GetComponent<RigidBody>();
-    rb->mass = 2;
+    rb->SetMass(2);
     rb->AddForce({4, 0, 0}, ForceMode::Impulse);  // at once: 4 / 2
     EXPECT_NEAR(rb->Velocity().x, 2, 1e-6f);
     rb->AddForce({1, 0, 0}, ForceMode::VelocityChange);
@@ -145,18 +145,18 @@ TEST(RigidBody, ComesToRestOnAStaticBox) {
         float restY;
     };
     const Case cases[] = {
-        {"sphere", [](SceneObject* o) { o->AddComponent<SphereCollider>()->radius = 0.5f; }, 0.5f},
+        {"sphere", [](SceneObject* o) { o->AddComponent<SphereCollider>()->SetRadius(0.5f); }, 0.5f},
         {"box",
          [](SceneObject* o) {
-             o->AddComponent<BoxCollider>()->size = {1, 1, 1};
+             o->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
          },
          0.5f},
         {"capsule lying",
          [](SceneObject* o) {
              auto* c = o->AddComponent<CapsuleCollider>();
-             c->radius = 0.25f;
-             c->height = 2;
-             c->direction = 0;
+             c->SetRadius(0.25f);
+             c->SetHeight(2);
+             c->SetDirection(0);
          },
          0.25f},
     };
@@ -205,7 +205,7 @@ TEST(RigidBody, ConstraintsFreezeAxes) {
         World world;
         SceneObject* o = MakeSphere(world, "ball", {0, 5, 0}, 0.5f, false, BodyKind::Dynamic);
         auto* rb = o->GetComponent<RigidBody>();
-        rb->constraints = c.constraints;
+        rb->SetConstraints(c.constraints);
         rb->AddForce(c.impulse, ForceMode::Impulse);
         rb->SetAngularVelocity(c.spin);
         EXPECT_EQ(rb->Velocity(), c.expectedVelocity);
@@ -272,15 +272,15 @@ TEST(RigidBody, SwitchingKinematicOnAndOff) {
         Steps(world, 1);
     }
     EXPECT_NEAR(rb->Velocity().y, 10, 1e-3f);
-    rb->isKinematic = false;
-    rb->useGravity = false;
+    rb->SetKinematic(false);
+    rb->SetUseGravity(false);
     Steps(world, 5);
     // Released, it starts at rest rather than flying off at the speed it was moved.
     EXPECT_NEAR(ball->GetTransform().Position().y, 6, 1e-5f);
-    rb->useGravity = true;
+    rb->SetUseGravity(true);
     Steps(world, 5);
     EXPECT_LT(ball->GetTransform().Position().y, 6);
-    rb->isKinematic = true;
+    rb->SetKinematic(true);
     Vec3 held = ball->GetTransform().Position();
     Steps(world, 5);
     EXPECT_EQ(ball->GetTransform().Position(), held);

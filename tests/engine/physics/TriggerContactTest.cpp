@@ -69,7 +69,7 @@ TEST(TriggerContact, TriggerTouchesTriangleMesh) {
     auto mesh = std::make_shared<Mesh>();
     mesh->positions = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
     mesh->subMeshes = {{0, 1, 2, 0, 2, 3}};
-    floor->AddComponent<MeshCollider>()->mesh = mesh;
+    floor->AddComponent<MeshCollider>()->SetMesh(mesh);
     SceneObject* mixer =
         MakeSphere(world, "mixer", {0.5f, 0.45f, 0.3f}, 0.5f, true, BodyKind::Kinematic);
     ContactProbe* probe = Probe(floor);
@@ -337,11 +337,11 @@ TEST(TriggerContact, EditedShapeAndTriggerFlagTakeEffectNextStep) {
     SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
     SceneObject* other = MakeSphere(world, "other", {1.5f, 0, 0}, 0.5f, false, BodyKind::Kinematic);
     ContactProbe* probe = Probe(bone);
-    bone->GetComponent<SphereCollider>()->radius = 1.2f;
+    bone->GetComponent<SphereCollider>()->SetRadius(1.2f);
     EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 0));  // both solid
-    other->GetComponent<Collider>()->isTrigger = true;
+    other->GetComponent<Collider>()->SetTrigger(true);
     EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 1));
-    bone->GetComponent<SphereCollider>()->center = {-0.5f, 0, 0};  // reaches 0.7 now
+    bone->GetComponent<SphereCollider>()->SetCenter({-0.5f, 0, 0});  // reaches 0.7 now
     EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 0));
 }
 
@@ -393,16 +393,16 @@ TEST(TriggerContact, StillPairsFollowEveryChange) {
         {"bone's holder scaled up", false,
          [](SceneObject*, SceneObject*, SceneObject* h) { h->GetTransform().SetLocalScale(Vec3::One() * 1.8f); }},
         {"bone's radius cut", true,
-         [](SceneObject*, SceneObject* b, SceneObject*) { b->GetComponent<SphereCollider>()->radius = 0.2f; }},
+         [](SceneObject*, SceneObject* b, SceneObject*) { b->GetComponent<SphereCollider>()->SetRadius(0.2f); }},
         {"bone's centre moved", true,
-         [](SceneObject*, SceneObject* b, SceneObject*) { b->GetComponent<SphereCollider>()->center = {-0.6f, 0, 0}; }},
+         [](SceneObject*, SceneObject* b, SceneObject*) { b->GetComponent<SphereCollider>()->SetCenter({-0.6f, 0, 0}); }},
         {"trigger's radius grown", false,
-         [](SceneObject* t, SceneObject*, SceneObject*) { t->GetComponent<SphereCollider>()->radius = 0.9f; }},
+         [](SceneObject* t, SceneObject*, SceneObject*) { t->GetComponent<SphereCollider>()->SetRadius(0.9f); }},
         {"bone's body switched to simulated", true,
          [](SceneObject*, SceneObject* b, SceneObject*) {
              auto* rb = b->GetComponent<RigidBody>();
-             rb->isKinematic = false;
-             rb->useGravity = false;
+             rb->SetKinematic(false);
+             rb->SetUseGravity(false);
              b->GetTransform().SetPosition({-2, 0, 0});
          }},
     };

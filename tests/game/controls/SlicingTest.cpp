@@ -57,7 +57,7 @@ protected:
             const float x = (count - 1 - i) * kPartWidth;
             part->GetTransform().SetPosition({x, 0, 0});
             RigidBody* body = part->AddComponent<RigidBody>();
-            body->isKinematic = true;
+            body->SetKinematic(true);
             SkinnedMesh* skin = part->AddComponent<SkinnedMesh>();
             skin->sharedMesh = mesh;
             skin->sharedMaterials = {crust, crumb, std::make_shared<Material>("Other")};
@@ -195,17 +195,17 @@ TEST_F(SlicingTest, FillingPiecesSitAtEveryPoint) {
 
 TEST_F(SlicingTest, PhysicsSwitches) {
     Build(3);
-    Body(1)->constraints = RigidBodyConstraints::FreezeAll;
+    Body(1)->SetConstraints(RigidBodyConstraints::FreezeAll);
     loaf->OnPhysics();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(Body(i)->isKinematic);
-        EXPECT_FLOAT_EQ(Body(i)->mass, 0.5f);
-        EXPECT_FLOAT_EQ(Body(i)->drag, 0.2f);
-        EXPECT_FLOAT_EQ(Body(i)->angularDrag, 0.2f);
-        EXPECT_EQ(Body(i)->constraints, RigidBodyConstraints::None);
+        EXPECT_FALSE(Body(i)->IsKinematic());
+        EXPECT_FLOAT_EQ(Body(i)->Mass(), 0.5f);
+        EXPECT_FLOAT_EQ(Body(i)->Drag(), 0.2f);
+        EXPECT_FLOAT_EQ(Body(i)->AngularDrag(), 0.2f);
+        EXPECT_EQ(Body(i)->Constraints(), RigidBodyConstraints::None);
     }
     loaf->OffPhysics();
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Body(i)->isKinematic);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Body(i)->IsKinematic());
 }
 
 // A loaf of N parts takes N - 1 cuts and releases its end piece; one of a single part is cut
@@ -223,7 +223,7 @@ TEST_F(SlicingTest, HoldingThroughTheWholeLoaf) {
         ASSERT_TRUE(RunUntil([&] {
             for (int i = 0; i < count; ++i) {
                 maxSeam[i] = std::max(maxSeam[i], Seam(i));
-                if (!Body(i)->isKinematic) {
+                if (!Body(i)->IsKinematic()) {
                     released[i] = true;
                     maxPush[i] = std::max(maxPush[i], Body(i)->Velocity().x);
                 }
@@ -277,7 +277,7 @@ TEST_F(SlicingTest, LiftingTheFingerMidSawFreezesTheCutUntilPressedAgain) {
     // Crumbs and the sawing vibration come back only when the knife enters the next part.
     EXPECT_FALSE(crumbs->IsPlaying());
     EXPECT_FALSE(joystick->isSlicing);
-    ASSERT_TRUE(RunUntil([&] { return !Body(0)->isKinematic; }));
+    ASSERT_TRUE(RunUntil([&] { return !Body(0)->IsKinematic(); }));
     ASSERT_TRUE(RunUntil([&] { return joystick->isSlicing; }));
     EXPECT_TRUE(crumbs->IsPlaying());
 }
@@ -285,7 +285,7 @@ TEST_F(SlicingTest, LiftingTheFingerMidSawFreezesTheCutUntilPressedAgain) {
 TEST_F(SlicingTest, BetweenCutsTheKnifeRisesAndWaitsAboveTheNextPart) {
     Build(3);
     Press();
-    ASSERT_TRUE(RunUntil([&] { return !Body(0)->isKinematic; }));
+    ASSERT_TRUE(RunUntil([&] { return !Body(0)->IsKinematic(); }));
     Release();
     const Vec3 begin1 = loaf->parts[1].beginSlicingPoint->Position();
     const Vec3 above1(begin1.x, 0.4f, begin1.z);

@@ -71,10 +71,10 @@ protected:
                 world.CreateObject("Bone_" + std::to_string(i), &parent->GetTransform());
             o->layer = layer;
             o->GetTransform().SetLocalPosition(positions[i]);
-            o->AddComponent<SphereCollider>()->radius = 0.01f;
+            o->AddComponent<SphereCollider>()->SetRadius(0.01f);
             RigidBody* body = o->AddComponent<RigidBody>();
-            body->useGravity = false;
-            body->isKinematic = true;
+            body->SetUseGravity(false);
+            body->SetKinematic(true);
             out.push_back(body);
         }
         return out;

@@ -99,10 +99,10 @@ TEST_F(DoughTest, ARisingBoneMovesToItsTargetThenTurnsSimulatedAndGrowsToExactly
     // 0.5 per second: after the first pass and 9 more it has climbed 0.1, within 0.01.
     Steps(9);
     EXPECT_NEAR(bones[0]->GetTransform().Position().y, 0.1f, 1e-4f);
-    EXPECT_TRUE(bones[0]->isKinematic);
+    EXPECT_TRUE(bones[0]->IsKinematic());
     Steps(1);
-    EXPECT_FALSE(bones[0]->isKinematic);
-    EXPECT_EQ(bones[0]->constraints, RigidBodyConstraints::FreezeRotation);
+    EXPECT_FALSE(bones[0]->IsKinematic());
+    EXPECT_EQ(bones[0]->Constraints(), RigidBodyConstraints::FreezeRotation);
     // The scale moves as a vector, 4 per second along the diagonal: 0.08 / sqrt(3) a pass
     // per axis, so from 0.001 it reaches 1.5 in 33 passes and stops there.
     Steps(10);
@@ -120,10 +120,10 @@ TEST_F(DoughTest, TheEndOfMixingLeavesEveryBoneKinematicAndStopsTheRise) {
     Steps(1);
     ready->StartRiseAndMoveToPosition(0, target);
     Steps(2);
-    for (RigidBody* b : bones) b->isKinematic = false;
+    for (RigidBody* b : bones) b->SetKinematic(false);
     level->mixingReady = true;
     Steps(1);
-    for (RigidBody* b : bones) EXPECT_TRUE(b->isKinematic);
+    for (RigidBody* b : bones) EXPECT_TRUE(b->IsKinematic());
     EXPECT_FALSE(ready->riseReadyDoughCoroutine.IsRunning());
     // Later requests still list the bone, but nothing moves it.
     ready->StartRiseAndMoveToPosition(2, target);
@@ -140,7 +140,7 @@ TEST_F(DoughTest, TheShrinkingEndsOnlyWhenEveryBoneHasBeenStartedAndIsGone) {
     heap->StartReduceBone(1);
     heap->StartReduceBone(1);
     EXPECT_EQ(heap->indexesReduceBones, (std::vector<int>{1}));
-    EXPECT_TRUE(bones[1]->isKinematic);
+    EXPECT_TRUE(bones[1]->IsKinematic());
     Steps(100);
     EXPECT_EQ(bones[1]->GetTransform().LocalScale(), Vec3::Zero());
     EXPECT_EQ(bones[1]->GetTransform().LocalPosition(), Vec3::Zero());
@@ -167,14 +167,14 @@ TEST_F(DoughTest, PhysicsSwitches) {
     DoughController* d = Body("Dough", 2, 0, &bones);
     d->ActivatePhysicsFreeze();
     for (RigidBody* b : bones) {
-        EXPECT_FALSE(b->isKinematic);
-        EXPECT_EQ(b->constraints, RigidBodyConstraints::FreezeAll);
+        EXPECT_FALSE(b->IsKinematic());
+        EXPECT_EQ(b->Constraints(), RigidBodyConstraints::FreezeAll);
     }
-    bones[0]->constraints = RigidBodyConstraints::FreezeRotation;
+    bones[0]->SetConstraints(RigidBodyConstraints::FreezeRotation);
     d->DeactivatePhysics();
     for (RigidBody* b : bones) {
-        EXPECT_TRUE(b->isKinematic);
-        EXPECT_EQ(b->constraints, RigidBodyConstraints::FreezeAll);
+        EXPECT_TRUE(b->IsKinematic());
+        EXPECT_EQ(b->Constraints(), RigidBodyConstraints::FreezeAll);
     }
 }
 
@@ -235,10 +235,10 @@ TEST_F(DoughTest, StoppingTheSpinAfterMixingLeavesTheBonesKinematic) {
     EXPECT_TRUE(ready->StartMixingReadyDough(nullptr));
     ready->StopMixingReadyDough();
     EXPECT_FALSE(ready->mixingReadyDoughCoroutine.IsRunning());
-    for (RigidBody* b : bones) EXPECT_TRUE(b->isKinematic);
+    for (RigidBody* b : bones) EXPECT_TRUE(b->IsKinematic());
     level->mixingReady = false;
     ready->StopMixingReadyDough();
-    for (RigidBody* b : bones) EXPECT_FALSE(b->isKinematic);
+    for (RigidBody* b : bones) EXPECT_FALSE(b->IsKinematic());
 }
 
 TEST_F(DoughTest, AFillingPieceGoesToTheNearestBoneOnlyFromTheContainer) {

@@ -63,21 +63,21 @@ TEST_F(LevelFinishFixture, WithoutALoaderTheResultIsNeitherPaidNorShown) {
 TEST_F(LevelFinishFixture, SlicesTurnKinematicTwoSecondsAfterTheirCutUnlessSlicingIsOver) {
     auto body = [&](const char* name) {
         RigidBody* b = world->CreateObject(name)->AddComponent<RigidBody>();
-        b->useGravity = false;
+        b->SetUseGravity(false);
         return b;
     };
     RigidBody* early = body("Early");
     RigidBody* late = body("Late");
     level->StartRoutine(level->TurnPieceKinematic(early));
     Steps(99);
-    EXPECT_FALSE(early->isKinematic);
+    EXPECT_FALSE(early->IsKinematic());
     Steps(2);
-    EXPECT_TRUE(early->isKinematic);
+    EXPECT_TRUE(early->IsKinematic());
     level->StartRoutine(level->TurnPieceKinematic(late));
     Steps(49);
     level->OnSlicingDone();
     Steps(110);
-    EXPECT_FALSE(late->isKinematic);
+    EXPECT_FALSE(late->IsKinematic());
 }
 
 TEST_F(LevelFinishFixture, TheResultOpensBeforeAFarKnifeArrives) {

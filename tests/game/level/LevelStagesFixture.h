@@ -121,8 +121,8 @@ protected:
             bone->layer = layer;
             bone->GetTransform().SetLocalPosition({0.05f * static_cast<float>(i), 0, 0});
             RigidBody* rb = bone->AddComponent<RigidBody>();
-            rb->useGravity = false;
-            rb->isKinematic = true;
+            rb->SetUseGravity(false);
+            rb->SetKinematic(true);
             body->rigidbodies.push_back(rb);
         }
         return body;

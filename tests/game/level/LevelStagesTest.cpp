@@ -73,7 +73,7 @@ TEST_F(LevelStagesTest, JugArrivalOffersThePourAndWaterReadyResumesTheStage) {
 TEST_F(LevelStagesTest, FillingStageShowsTheFillingAndEnablesTheMixerAQuarterSecondLater) {
     level->StartStage_2_Filling();
     EXPECT_TRUE(container->ActiveSelf());
-    EXPECT_EQ(water->rigidbodies[0]->constraints, RigidBodyConstraints::FreezeAll);
+    EXPECT_EQ(water->rigidbodies[0]->Constraints(), RigidBodyConstraints::FreezeAll);
     EXPECT_FALSE(mixerStage->IsEnabled());
     Frames(10);  // 0.2 s
     EXPECT_FALSE(mixerStage->IsEnabled());
@@ -89,7 +89,7 @@ protected:
         // A whole piece with one fragment, and two loose fragments by the water's bones 0 and 3.
         SceneObject* piece = world.CreateObject("Piece");
         fragment = world.CreateObject("Fragment", &piece->GetTransform())->AddComponent<RigidBody>();
-        fragment->isKinematic = true;
+        fragment->SetKinematic(true);
         filling = piece->AddComponent<FillingController>();
         filling->partsRigidbodies.push_back(fragment);
         level->fillingControllers.push_back(filling);
@@ -111,7 +111,7 @@ TEST_F(ColourPhaseTest, EndOfTheColourPhaseBreaksTheFillingAndGluesItOneSecondLa
     EXPECT_TRUE(level->IsMixingColorsReady());
     EXPECT_FALSE(filling->GetSceneObject().ActiveSelf());
     EXPECT_EQ(fragment->GetTransform().Parent(), &container->GetTransform());
-    EXPECT_EQ(flour->rigidbodies[0]->constraints, RigidBodyConstraints::FreezeAll);
+    EXPECT_EQ(flour->rigidbodies[0]->Constraints(), RigidBodyConstraints::FreezeAll);
 
     Frames(45);  // 0.9 s
     EXPECT_FALSE(loose[0]->glue);
@@ -125,15 +125,15 @@ TEST_F(ColourPhaseTest, TheSetterActsOnlyOnTheFirstTrue) {
     level->SetIsMixingColorsReady(true);
     // Undo what the first call did; a second call must not do it again.
     filling->GetSceneObject().SetActive(true);
-    flour->rigidbodies[0]->constraints = RigidBodyConstraints::None;
+    flour->rigidbodies[0]->SetConstraints(RigidBodyConstraints::None);
     level->SetIsMixingColorsReady(true);
     EXPECT_TRUE(filling->GetSceneObject().ActiveSelf());
-    EXPECT_EQ(flour->rigidbodies[0]->constraints, RigidBodyConstraints::None);
+    EXPECT_EQ(flour->rigidbodies[0]->Constraints(), RigidBodyConstraints::None);
 
     level->SetIsMixingColorsReady(false);
     EXPECT_FALSE(level->IsMixingColorsReady());
     EXPECT_TRUE(filling->GetSceneObject().ActiveSelf());
-    EXPECT_EQ(flour->rigidbodies[0]->constraints, RigidBodyConstraints::None);
+    EXPECT_EQ(flour->rigidbodies[0]->Constraints(), RigidBodyConstraints::None);
 }
 
 class MixDoughTest : public LevelStagesFixture {

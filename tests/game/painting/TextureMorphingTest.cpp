@@ -40,7 +40,7 @@ Surface MakeSurface(World& world, int size, Color fill, bool withCollider = fals
     auto mat = std::make_shared<Material>();
     mat->name = "Dough";
     r->sharedMaterials = {mat};
-    if (withCollider) o->AddComponent<MeshCollider>()->mesh = r->mesh;
+    if (withCollider) o->AddComponent<MeshCollider>()->SetMesh(r->mesh);
     auto* tm = o->AddComponent<TextureMorphing>();
     tm->FillWithColor = fill;
     tm->EmptyTextureResolution = {size, size};

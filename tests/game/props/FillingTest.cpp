@@ -26,8 +26,8 @@ protected:
     FillingAdhesive* Piece(Vec3 position) {
         SceneObject* o = world.CreateObject("Piece");
         o->GetTransform().SetPosition(position);
-        o->AddComponent<SphereCollider>()->radius = 0.01f;
-        o->AddComponent<RigidBody>()->useGravity = false;
+        o->AddComponent<SphereCollider>()->SetRadius(0.01f);
+        o->AddComponent<RigidBody>()->SetUseGravity(false);
         return o->AddComponent<FillingAdhesive>();
     }
 };

@@ -70,7 +70,7 @@ TEST_F(MixerTest, AfterMixingNothingReactsNotEvenTheEffect) {
     mixer->OnTriggerContact(ColliderOf(bone));
     mixer->OnTriggerContact(ColliderOf(waterBones[0]));
     EXPECT_EQ(bone->GetTransform().LocalScale(), Vec3::One());
-    EXPECT_TRUE(bone->isKinematic);
+    EXPECT_TRUE(bone->IsKinematic());
     EXPECT_TRUE(water->indexesReduceBones.empty());
     EXPECT_EQ(Effects(), 0u);
 }
@@ -95,8 +95,8 @@ TEST_F(MixerTest, AFlourBoneBeforeTheColourPhaseEndsOnlyShrinksALittle) {
     RigidBody* bone = heap->Bone(1);
     mixer->OnTriggerContact(ColliderOf(bone));
     EXPECT_NEAR(bone->GetTransform().LocalScale().x, 1.0f - 2 * kStep, 1e-6f);
-    EXPECT_FALSE(bone->isKinematic);
-    EXPECT_EQ(bone->constraints, RigidBodyConstraints::FreezeRotation);
+    EXPECT_FALSE(bone->IsKinematic());
+    EXPECT_EQ(bone->Constraints(), RigidBodyConstraints::FreezeRotation);
     EXPECT_TRUE(ready->dataRiseBones.empty());
     EXPECT_TRUE(heap->indexesReduceBones.empty());
     EXPECT_EQ(Effects(), 1u);
@@ -127,7 +127,7 @@ TEST_F(MixerTest, AfterTheColourPhaseAContactShrinksPastTheFloor) {
     level->mixingColorsReady = true;
     // A stray body on the flour layer: the mixing step ignores it, so only the contact acts.
     Collider& stray = Loose(6);
-    stray.GetSceneObject().AddComponent<RigidBody>()->useGravity = false;
+    stray.GetSceneObject().AddComponent<RigidBody>()->SetUseGravity(false);
     stray.GetTransform().SetLocalScale(Vec3::One() * 0.05f);
     mixer->OnTriggerContact(stray);
     EXPECT_NEAR(stray.GetTransform().LocalScale().x, 0.05f - 2 * kStep, 1e-6f);
@@ -142,16 +142,16 @@ TEST_F(MixerTest, AfterTheColourPhaseAFlourBoneIsHandedToTheMixingStep) {
 }
 
 TEST_F(MixerTest, WaterBonesShrinkOnlyAfterTheColourPhaseButAlwaysMakeTheEffect) {
-    waterBones[1]->isKinematic = false;
+    waterBones[1]->SetKinematic(false);
     mixer->OnTriggerContact(ColliderOf(waterBones[1]));
-    EXPECT_FALSE(waterBones[1]->isKinematic);
+    EXPECT_FALSE(waterBones[1]->IsKinematic());
     EXPECT_TRUE(water->indexesReduceBones.empty());
     EXPECT_EQ(Effects(), 1u);
 
     level->mixingColorsReady = true;
     mixer->OnTriggerContact(ColliderOf(waterBones[1]));
-    EXPECT_TRUE(waterBones[1]->isKinematic);
-    EXPECT_EQ(waterBones[1]->constraints, RigidBodyConstraints::FreezeRotation);
+    EXPECT_TRUE(waterBones[1]->IsKinematic());
+    EXPECT_EQ(waterBones[1]->Constraints(), RigidBodyConstraints::FreezeRotation);
     EXPECT_EQ(water->indexesReduceBones, (std::vector<int>{1}));
 }
 
@@ -164,7 +164,7 @@ TEST_F(MixerTest, LooseObjectsArePulledTowardTheMixer) {
     Collider& loose = Loose(Mixer::kLooseLayer);
     loose.GetTransform().SetPosition({1, 0.5f, 0});
     RigidBody* body = loose.GetSceneObject().AddComponent<RigidBody>();
-    body->useGravity = false;
+    body->SetUseGravity(false);
     Steps(1);
     mixer->OnTriggerContact(loose);
     EXPECT_EQ(Effects(), 1u);

@@ -36,8 +36,8 @@ protected:
 TEST_F(WaterTest, FreezingKeepsTheBonesInTheSimulationButStill) {
     water->ActivatePhysicsFreeze();
     for (RigidBody* b : bones) {
-        EXPECT_FALSE(b->isKinematic);
-        EXPECT_EQ(b->constraints, RigidBodyConstraints::FreezeAll);
+        EXPECT_FALSE(b->IsKinematic());
+        EXPECT_EQ(b->Constraints(), RigidBodyConstraints::FreezeAll);
     }
 }
 
@@ -55,7 +55,7 @@ TEST_F(WaterTest, ForeignAndRepeatedBonesAreNotListed) {
     water->StartReduceBone(bones[2]);
     water->StartReduceBone(bones[2]);
     EXPECT_EQ(water->indexesReduceBones, (std::vector<int>{2}));
-    EXPECT_TRUE(bones[2]->isKinematic);
+    EXPECT_TRUE(bones[2]->IsKinematic());
 }
 
 TEST_F(WaterTest, AllBonesJoinAfterTheTouchedOnesInIndexOrderKeepingTheirState) {
@@ -64,9 +64,9 @@ TEST_F(WaterTest, AllBonesJoinAfterTheTouchedOnesInIndexOrderKeepingTheirState) 
     water->StartReduceBone(bones[2]);
     water->StartAllBonesReduce();
     EXPECT_EQ(water->indexesReduceBones, (std::vector<int>{2, 0, 1, 3}));
-    EXPECT_TRUE(bones[2]->isKinematic);
-    EXPECT_FALSE(bones[0]->isKinematic);
-    EXPECT_FALSE(bones[3]->isKinematic);
+    EXPECT_TRUE(bones[2]->IsKinematic());
+    EXPECT_FALSE(bones[0]->IsKinematic());
+    EXPECT_FALSE(bones[3]->IsKinematic());
 }
 
 TEST_F(WaterTest, TheShrinkingEndsOnlyWhenEveryBoneIsGone) {
@@ -139,8 +139,8 @@ TEST_F(WaterTest, RemovingPhysicsLeavesFrozenKinematicBonesWithoutColliders) {
     water->RemovePhysics();
     Steps(1);
     for (RigidBody* b : bones) {
-        EXPECT_TRUE(b->isKinematic);
-        EXPECT_EQ(b->constraints, RigidBodyConstraints::FreezeAll);
+        EXPECT_TRUE(b->IsKinematic());
+        EXPECT_EQ(b->Constraints(), RigidBodyConstraints::FreezeAll);
         EXPECT_EQ(b->GetComponent<Collider>(), nullptr);
     }
 }
