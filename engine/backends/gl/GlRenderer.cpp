@@ -14,7 +14,6 @@ GlRenderer::~GlRenderer() { ReleaseTargets(); }
 
 bool GlRenderer::Init(std::string& error) {
     gles_ = !epoxy_is_desktop_gl();
-    textures_.SetGles(gles_);
     int version = epoxy_gl_version();
     if ((gles_ && version < 30) || (!gles_ && version < 33)) {
         error = std::string("OpenGL ") + (gles_ ? "ES 3.0" : "3.3") + " or newer is needed, the driver gives " +

@@ -57,6 +57,14 @@ void TransformBounds(const Mat4& m, Vec3 lo, Vec3 hi, Vec3& outLo, Vec3& outHi) 
 
 bool LayerVisible(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u); }
 
+// Whether a world box reaches the clip volume of an orthographic view-projection (w stays 1):
+// false when all its corners lie beyond one of the volume's six planes.
+bool BoxReachesClipVolume(const Mat4& viewProj, Vec3 lo, Vec3 hi) {
+    Vec3 clo, chi;
+    TransformBounds(viewProj, lo, hi, clo, chi);
+    return chi.x >= -1.0f && clo.x <= 1.0f && chi.y >= -1.0f && clo.y <= 1.0f && chi.z >= -1.0f && clo.z <= 1.0f;
+}
+
 }  // namespace
 
 GlSceneRenderer::GlSceneRenderer() = default;
@@ -166,6 +174,7 @@ GlProgram* GlSceneRenderer::Program(unsigned variant) {
     if (variant & kDough) defines.push_back("DOUGH");
     if (variant & kUnlit) defines.push_back("UNLIT");
     if (variant & kShadows) defines.push_back("SHADOWS");
+    if (variant & kTextured) defines.push_back("TEXTURED");
     auto p = std::make_unique<GlProgram>();
     std::string error;
     if (!p->Build(gles_, glsl::kMeshVertex, glsl::kMeshFragment, defines, error)) {
@@ -207,7 +216,7 @@ void GlSceneRenderer::Resolve(Item& item, const Renderer& r, int slot, const Mat
     item.bumpScale = number("_BumpScale", 1.0f);
     GLuint main = textures_->Get(texture("_MainTex"), true);
     item.mainTex = main ? main : white_;
-    item.variant = 0;
+    item.variant = main ? kTextured : 0u;
     item.bumpMap = flatNormal_;
     if (m && m->IsKeywordEnabled("_NORMALMAP")) {
         if (GLuint bump = textures_->Get(texture("_BumpMap"), false)) {
@@ -315,6 +324,9 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     Mat4 lightViewProj = proj * view;
     Mat4 bias = Mat4::Translation({0.5f, 0.5f, 0.5f}) * Mat4::Scaling({0.5f, 0.5f, 0.5f});
     shadowMatrix_ = bias * lightViewProj;
+    // Casters wholly outside the map's box leave no depth in it: they are neither drawn nor
+    // watched for movement.
+    for (Item& it : items_) it.inShadowMap = it.castShadows && BoxReachesClipVolume(lightViewProj, it.boundsMin, it.boundsMax);
 
     // Same casters, light and view as the map holds: it is still right.
     uint64_t signature = ShadowSignature(light, camera, aspect);
@@ -333,7 +345,7 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     shadowProgram_.Use();
     shadowProgram_.SetMat4("uLightViewProj", lightViewProj);
     for (const Item& it : items_) {
-        if (!it.castShadows) continue;
+        if (!it.inShadowMap) continue;
         SetCulling(cullBackFaces_ && !it.doubleSided);
         shadowProgram_.SetMat4("uModel", it.model);
         glBindVertexArray(it.buffers->vao);
@@ -348,7 +360,7 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
 
 // Everything the shadow pass depends on, folded into one number: the map size, the light's
 // direction, the camera's pose and lens, and each caster's buffers, vertex upload, range and
-// matrix.
+// matrix (the casters that reach the map).
 uint64_t GlSceneRenderer::ShadowSignature(const Light& light, const Camera& camera, float aspect) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* data, size_t bytes) {
@@ -365,7 +377,7 @@ uint64_t GlSceneRenderer::ShadowSignature(const Light& light, const Camera& came
                      camera.orthographic ? 1.0f : 0.0f};
     mixValue(lens);
     for (const Item& it : items_) {
-        if (!it.castShadows) continue;
+        if (!it.inShadowMap) continue;
         mixValue(it.buffers);
         mixValue(it.buffers->contentVersion);
         mixValue(it.first);

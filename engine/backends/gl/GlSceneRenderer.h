@@ -62,7 +62,9 @@ public:
 
 private:
     static constexpr float kShadowDistance = 8.0f;  // scene units from the camera
-    enum Variant : unsigned { kNormalMap = 1, kDough = 2, kUnlit = 4, kShadows = 8, kVariantCount = 16 };
+    // Programs are built for what a slot uses: a slot without a picture samples none, one
+    // without a normal map carries no tangents.
+    enum Variant : unsigned { kNormalMap = 1, kDough = 2, kUnlit = 4, kShadows = 8, kTextured = 16, kVariantCount = 32 };
 
     // One sub-mesh of one renderer, with its properties resolved (material, then the
     // renderer's block, then the slot's block).
@@ -76,6 +78,7 @@ private:
         bool transparent;
         bool doubleSided;
         bool castShadows;
+        bool inShadowMap;  // a caster whose bounds reach the shadow map's box this frame
         bool receiveShadows;
         Color color, color2;
         float blend, glossiness, bumpScale;

@@ -18,16 +18,28 @@ uniform mat4 uShadowMatrix;
 uniform vec4 uMainTexST;
 out vec3 vWorldPos;
 out vec3 vNormal;
+#ifdef NORMALMAP
 out vec4 vTangent;
+#endif
+#if defined(TEXTURED) || defined(NORMALMAP)
 out vec2 vUv;
+#endif
+#ifdef SHADOWS
 out vec3 vShadowPos;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorldPos = world.xyz;
     vNormal = mat3(uNormalMatrix) * aNormal;
+#ifdef NORMALMAP
     vTangent = vec4(mat3(uModel) * aTangent.xyz, aTangent.w);
+#endif
+#if defined(TEXTURED) || defined(NORMALMAP)
     vUv = aUv * uMainTexST.xy + uMainTexST.zw;
+#endif
+#ifdef SHADOWS
     vShadowPos = (uShadowMatrix * world).xyz;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -35,9 +47,15 @@ void main() {
 const char* const kMeshFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
+#ifdef NORMALMAP
 in vec4 vTangent;
+#endif
+#if defined(TEXTURED) || defined(NORMALMAP)
 in vec2 vUv;
+#endif
+#ifdef SHADOWS
 in vec3 vShadowPos;
+#endif
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
@@ -86,7 +104,12 @@ float ShadowFactor(vec3 n) {
 }
 
 void main() {
+#ifdef TEXTURED
     vec4 tex = texture(uMainTex, vUv);
+#else
+    // No picture: the white one it would sample.
+    vec4 tex = vec4(1.0);
+#endif
     vec4 albedo = uColor * tex;
     float gloss = uGlossiness;
 #ifdef DOUGH

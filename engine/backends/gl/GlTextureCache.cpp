@@ -46,9 +46,11 @@ GLuint GlTextureCache::Get(const std::shared_ptr<Texture>& texture, bool srgb) {
 void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb) {
     glBindTexture(GL_TEXTURE_2D, e.id);
     bool rgba = t.Format() == TextureFormat::RGBA32;
-    const bool widen = gles_ && srgb && !rgba && t.MipMaps();
-    GLenum format = rgba || widen ? GL_RGBA : GL_RGB;
-    GLenum internal = rgba || widen ? (srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8) : (srgb ? GL_SRGB8 : GL_RGB8);
+    // Three-channel pictures are widened to four: GLES cannot make mip maps of GL_SRGB8, and a
+    // software rasteriser samples four-byte texels much faster than three-byte ones.
+    const bool widen = !rgba;
+    const GLenum format = GL_RGBA;
+    const GLenum internal = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Texture rows are stored bottom row first, which is GL's order: no flip.
     PixelRect rect;

@@ -30,9 +30,9 @@ public:
     // Forgets textures whose asset is gone.
     void Collect();
     void Clear();
-    // GLES (and WebGL 2) cannot make mip maps of three-channel sRGB textures (GL_SRGB8 is not
-    // colour-renderable there): such textures are widened to four channels on upload.
-    void SetGles(bool gles) { gles_ = gles; }
+    // Three-channel textures are stored as four channels (alpha 255): GLES (and WebGL 2) cannot
+    // make mip maps of GL_SRGB8, which is not colour-renderable there, and software rasterisers
+    // sample four-byte texels much faster.
 
 private:
     struct Entry {
@@ -59,7 +59,6 @@ private:
     std::unordered_map<Key, Entry, KeyHash> entries_;
     int64_t uploads_ = 0;
     int64_t uploadedPixels_ = 0;
-    bool gles_ = false;
     std::vector<uint8_t> widen_;
 };
 
