@@ -754,21 +754,21 @@ bool PhysicsEngine::SyncFields(ColliderProxy& p, bool layerChanged) {
     return true;
 }
 
-void PhysicsEngine::SyncCollider(ColliderProxy& p) {
+bool PhysicsEngine::SyncCollider(ColliderProxy& p, uint64_t& v, uint64_t& poseVersion) {
     SceneObject& owner = *p.owner;
     // Setters flag edits of the fields; the object's layer and a mesh's own version have no
     // flag, so they are compared every step (the mesh's through the fields).
     const bool layerChanged = (owner.layer & 31) != p.layer;
     if ((p.fieldsChanged || layerChanged || p.params.shape == ColliderShape::Mesh) &&
         !SyncFields(p, layerChanged))
-        return;
+        return false;
     Transform& t = owner.GetTransform();
-    uint64_t v = t.Version();
-    if (v == p.version) return;
+    v = t.Version(poseVersion);
+    if (v == p.version) return true;
     p.version = v;
     if (t.Parent() != p.parentSeen) {  // re-parented: the body it moves with may differ
         Refresh(owner);
-        return;
+        return false;
     }
     Vec3 s = t.LossyScale();
     bool resized = false;
@@ -780,7 +780,7 @@ void PhysicsEngine::SyncCollider(ColliderProxy& p) {
         Moved(&p);
         if (wasDegenerate != p.degenerate) {
             Refresh(owner);
-            return;
+            return false;
         }
         if (p.body && p.body->Dynamic() && p.body->inWorld) UpdateMass(*p.body);
         // The carrying body's pose may not change, but its bounds do; the step refreshes
@@ -800,6 +800,7 @@ void PhysicsEngine::SyncCollider(ColliderProxy& p) {
         if ((moved || resized) && (!p.kinematicPart || !boundsFollowInStep_))
             bt_->world.updateSingleAabb(p.own.get());
     }
+    return true;
 }
 
 bool PhysicsEngine::SyncSettings(BodyProxy& b) {
@@ -837,10 +838,14 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
     // Setters flag edits of the settings; a body nobody touched compares nothing.
     if (b.settingsChanged && !SyncSettings(b)) return;
     if (!b.inWorld) return;
-    Transform& t = b.owner->GetTransform();
     uint64_t poseVersion = 0;
-    uint64_t v = t.Version(poseVersion);
+    const uint64_t v = b.owner->GetTransform().Version(poseVersion);
+    SyncPose(b, v, poseVersion);
+}
+
+void PhysicsEngine::SyncPose(BodyProxy& b, uint64_t v, uint64_t poseVersion) {
     if (v == b.version) return;
+    Transform& t = b.owner->GetTransform();
     b.version = v;
     if (b.poseInputs.Same(t, BodyCenter(b), poseVersion)) return;
     btTransform pose = ShapeFactory::PoseOf(t, BodyCenter(b));
@@ -855,9 +860,22 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
     if (!boundsFollowInStep_) bt_->world.updateSingleAabb(b.bt.get());
 }
 
+// Colliders first, then bodies. In the step's own sync a body's pose update takes no bounds and
+// touches nothing the other colliders' syncs read, so a body whose settings nobody touched takes
+// its pose right after its main collider, from the same look at the transform.
 void PhysicsEngine::Sync() {
-    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
-    for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+    ++syncPass_;
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        ColliderProxy& p = *colliders_[i];
+        uint64_t v = 0, poseVersion = 0;
+        if (!SyncCollider(p, v, poseVersion)) continue;  // refreshed: its body is synced below
+        BodyProxy* b = p.body;
+        if (!b || !boundsFollowInStep_ || b->settingsChanged || !b->inWorld) continue;
+        SyncPose(*b, v, poseVersion);
+        b->syncPass = syncPass_;
+    }
+    for (size_t i = 0; i < bodies_.size(); ++i)
+        if (bodies_[i]->syncPass != syncPass_) SyncBody(*bodies_[i]);
 }
 
 bool PhysicsEngine::WriteBack() {

@@ -71,8 +71,12 @@ class PhysicsEngine {
     // object, which then needs no further sync this time.
     bool SyncFields(ColliderProxy& p, bool layerChanged);
     bool SyncSettings(BodyProxy& b);
-    void SyncCollider(ColliderProxy& p);
+    // The transform's version and pose version in v and poseVersion; false when the object
+    // was refreshed.
+    bool SyncCollider(ColliderProxy& p, uint64_t& v, uint64_t& poseVersion);
     void SyncBody(BodyProxy& b);
+    // The body's pose from its transform, whose Version(poseVersion) is v.
+    void SyncPose(BodyProxy& b, uint64_t v, uint64_t poseVersion);
     // Marks the shape's pose or size as changed, so its pairs are tested afresh.
     void Moved(ColliderProxy* p) const {
         if (p) p->movedBeforePass = triggerPass_ + 1;
@@ -106,6 +110,7 @@ class PhysicsEngine {
     bool boundsFollowInStep_ = false;
     int contactsLastStep_ = 0;
     uint64_t triggerPass_ = 0;  // trigger contact passes run
+    uint64_t syncPass_ = 0;     // syncs run
 };
 
 }  // namespace physics_detail

@@ -80,73 +80,75 @@ struct PoseInputs {
     bool Compare(const Transform& t, Vec3 c, uint64_t version);
 };
 
-struct ColliderProxy {
-    Collider* collider = nullptr;
+// The fields every sync reads come first, in one cache line (the proxy is aligned to one).
+struct alignas(64) ColliderProxy {
     SceneObject* owner = nullptr;
-    PhysicsEngine* engine = nullptr;  // the engine it was last registered with
-
-    ColliderShapeParams params;  // what the shape was built from
-    // A setter (or a scene file, a clone) touched the collider's fields since they were taken.
-    bool fieldsChanged = false;
-    std::unique_ptr<btCollisionShape> shape;
-    std::shared_ptr<MeshShapeData> mesh;
-    bool hull = false;  // the mesh is used as its convex hull
-
-    // Carries the shape in the world unless the collider is the main one of a rigid body.
-    std::unique_ptr<btRigidBody> own;
     BodyProxy* body = nullptr;  // the body carrying this collider (its main collider)
-    // Moves with a body without being the shape it simulates (a further collider on the body's
-    // object, or a collider below it with no body of its own): follows its transform kinematically.
-    bool kinematicPart = false;
-    // The object whose body this collider moves with (the nearest object up the hierarchy with a
-    // rigid body), or its own object when there is none. Colliders of one group never interact.
-    SceneObject* group = nullptr;
+    uint64_t version = 0;       // transform version last seen
     Transform* parentSeen = nullptr;  // the parent when the group was taken
-
-    Vec3 scale{1, 1, 1};   // lossy scale the shape is sized for
-    uint64_t version = 0;  // transform version last seen
     // The trigger pass (see PhysicsEngine::FindTriggerContacts) before which the pose or size of
     // the shape last changed; a pair whose two sides kept theirs since the last pass touches as
     // it did then.
     uint64_t movedBeforePass = 0;
+    std::unique_ptr<btCollisionShape> shape;
+    Vec3 scale{1, 1, 1};  // lossy scale the shape is sized for
+    int layer = 0;
+    // A setter (or a scene file, a clone) touched the collider's fields since they were taken.
+    bool fieldsChanged = false;
+    bool degenerate = false;  // no volume (zero scale, no mesh): kept out of the world
+    bool ownInWorld = false;
+    // Moves with a body without being the shape it simulates (a further collider on the body's
+    // object, or a collider below it with no body of its own): follows its transform kinematically.
+    bool kinematicPart = false;
+    bool trigger = false;
+    bool registered = false;           // enabled and listed by the engine
+    bool ownCountedAsTrigger = false;  // how it was counted when it went into the world
+    bool hull = false;                 // the mesh is used as its convex hull
+    ColliderShapeParams params;        // what the shape was built from
+
+    Collider* collider = nullptr;
+    PhysicsEngine* engine = nullptr;  // the engine it was last registered with
+    std::shared_ptr<MeshShapeData> mesh;
+    // Carries the shape in the world unless the collider is the main one of a rigid body.
+    std::unique_ptr<btRigidBody> own;
+    // The object whose body this collider moves with (the nearest object up the hierarchy with a
+    // rigid body), or its own object when there is none. Colliders of one group never interact.
+    SceneObject* group = nullptr;
     // Its object has a component that can hear trigger contacts, as taken at the pass
     // hearsPass (at each pass where it is in some trigger pair).
     bool hears = false;
     uint64_t hearsPass = 0;
     PoseInputs poseInputs;  // of its own carrier's pose
-    int layer = 0;
-    bool trigger = false;
-    bool registered = false;  // enabled and listed by the engine
-    bool ownInWorld = false;
-    bool ownCountedAsTrigger = false;  // how it was counted when it went into the world
-    bool degenerate = false;           // no volume (zero scale, no mesh): kept out of the world
     int listIndex = -1;
 
     btRigidBody* Carrier() const;
     bool InWorld() const;
 };
 
-struct BodyProxy {
-    RigidBody* rigidBody = nullptr;
+// The fields every step's passes read come first, in one cache line (as for ColliderProxy).
+struct alignas(64) BodyProxy {
+    btVector3 pendingForce{0, 0, 0};
+    uint64_t syncPass = 0;  // the sync that took its pose along with its main collider
     SceneObject* owner = nullptr;
-    PhysicsEngine* engine = nullptr;
-
     std::unique_ptr<btEmptyShape> empty;  // shape while the body has no collider
     std::unique_ptr<btRigidBody> bt;
     ColliderProxy* main = nullptr;  // the collider whose shape the body simulates
-
-    // Settings as last applied (drag is read from the component at each step). kinematic: moved
-    // by its transform only (a kinematic body, or one frozen on every axis).
+    bool inWorld = false;
+    // kinematic: moved by its transform only (a kinematic body, or one frozen on every axis).
     bool kinematic = false;
+    // A setter (or a scene file, a clone) touched the settings since they were taken.
+    bool settingsChanged = false;
+    bool movePosition = false;
+    bool moveRotation = false;
+    bool registered = false;
+    bool countedAsTrigger = false;
+
+    RigidBody* rigidBody = nullptr;
+    PhysicsEngine* engine = nullptr;
+    // Settings as last applied (drag is read from the component at each step).
     float mass = 1;
     bool gravity = true;
     RigidBodyConstraints constraints = RigidBodyConstraints::None;
-    // A setter (or a scene file, a clone) touched the settings since they were taken.
-    bool settingsChanged = false;
-
-    btVector3 pendingForce{0, 0, 0};
-    bool movePosition = false;
-    bool moveRotation = false;
     Vec3 targetPosition;
     Quat targetRotation;
 
@@ -155,9 +157,6 @@ struct BodyProxy {
     // What the pose last pushed was made from: a transform whose version moved while these
     // stayed (only its own scale changed, as a breathing bone's does) keeps its pose.
     PoseInputs poseInputs;
-    bool registered = false;
-    bool inWorld = false;
-    bool countedAsTrigger = false;
     int listIndex = -1;
 
     bool Dynamic() const { return !kinematic; }

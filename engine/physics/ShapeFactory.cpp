@@ -13,8 +13,7 @@ namespace physics_detail {
 
 namespace {
 
-// Below this a shape has no volume and stays out of the world.
-constexpr float kMinExtent = 1e-6f;
+constexpr float kMinExtent = ShapeFactory::kMinExtent;
 // Boxes keep Bullet's usual rounding margin, thinner for small boxes; it lies inside the box.
 constexpr float kBoxMargin = 0.04f;
 // A hull's margin lies outside its points, so it is kept small.
@@ -118,14 +117,10 @@ std::unique_ptr<btCollisionShape> ShapeFactory::Build(const ColliderShapeParams&
     return nullptr;
 }
 
-bool ShapeFactory::Fit(btCollisionShape& shape, const ColliderShapeParams& params, Vec3 s) {
+bool ShapeFactory::FitOther(btCollisionShape& shape, const ColliderShapeParams& params, Vec3 s) {
     switch (params.shape) {
-        case ColliderShape::Sphere: {
-            float r = std::fabs(params.radius) * std::max(std::fabs(s.x), MaxAbs(s.y, s.z));
-            if (r < kMinExtent) return false;
-            static_cast<btSphereShape&>(shape).setUnscaledRadius(r);
-            return true;
-        }
+        case ColliderShape::Sphere:
+            return Fit(shape, params, s);
         case ColliderShape::Box: {
             btVector3 half(std::fabs(params.size.x * s.x) * 0.5f,
                            std::fabs(params.size.y * s.y) * 0.5f,

@@ -1,6 +1,8 @@
 // Builds and sizes the Bullet shapes of colliders (internal to engine/physics).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/physics/PhysicsProxies.h"
@@ -17,8 +19,23 @@ class ShapeFactory {
 
     // Sizes a shape made by Build for the object's lossy scale without allocating; false when
     // the result has no volume (a zero scale, a zero radius).
-    static bool Fit(btCollisionShape& shape, const ColliderShapeParams& params, Vec3 scale);
+    // Spheres, the shape of most bones, are sized inline.
+    static bool Fit(btCollisionShape& shape, const ColliderShapeParams& params, Vec3 scale) {
+        if (params.shape != ColliderShape::Sphere) return FitOther(shape, params, scale);
+        const float r = std::fabs(params.radius) *
+                        std::max(std::fabs(scale.x), std::max(std::fabs(scale.y), std::fabs(scale.z)));
+        if (r < kMinExtent) return false;
+        static_cast<btSphereShape&>(shape).setUnscaledRadius(r);
+        return true;
+    }
 
+    // Below this a shape has no volume and stays out of the world.
+    static constexpr float kMinExtent = 1e-6f;
+
+  private:
+    static bool FitOther(btCollisionShape& shape, const ColliderShapeParams& params, Vec3 scale);
+
+  public:
     // The collider's pose in the world for its object's transform.
     static btTransform PoseOf(const Transform& t, Vec3 center);
 

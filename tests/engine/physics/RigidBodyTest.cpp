@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsTestKit.h"
+#include "engine/scene/JsonRecord.h"
 
 using namespace knead;
 using namespace knead::test;
@@ -284,6 +285,43 @@ TEST(RigidBody, SwitchingKinematicOnAndOff) {
     Vec3 held = ball->GetTransform().Position();
     Steps(world, 5);
     EXPECT_EQ(ball->GetTransform().Position(), held);
+}
+
+// A body's settings are compared only after a setter (or its fields list) flagged them: each
+// edit made to a body already in the world, moving at 2 units a second along x with gravity off,
+// must reach the simulation at the next step.
+TEST(RigidBody, SettingsEditedInTheWorldTakeEffectNextStep) {
+    struct Case {
+        const char* edit;
+        void (*apply)(RigidBody& rb);
+        Vec3 velocityAfter;  // after one more step
+    };
+    const Case cases[] = {
+        {"nothing", [](RigidBody&) {}, {2, 0, 0}},
+        {"gravity on", [](RigidBody& rb) { rb.SetUseGravity(true); }, {2, -9.81f * 0.02f, 0}},
+        {"gravity on from JSON", [](RigidBody& rb) { ASSERT_TRUE(FromJsonText(R"({"useGravity":true})", rb)); },
+         {2, -9.81f * 0.02f, 0}},
+        {"x frozen", [](RigidBody& rb) { rb.SetConstraints(RigidBodyConstraints::FreezePositionX); }, {0, 0, 0}},
+        {"heavier, pushed", [](RigidBody& rb) {
+             rb.SetMass(4);
+             rb.AddForce({0, 40, 0});
+         }, {2, 10 * 0.02f, 0}},
+        {"drag", [](RigidBody& rb) { rb.SetDrag(50); }, {1, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.edit);
+        World world;
+        SceneObject* ball = MakeSphere(world, "ball", {0, 5, 0}, 0.5f, false, BodyKind::DynamicNoGravity);
+        auto* rb = ball->GetComponent<RigidBody>();
+        rb->SetVelocity({2, 0, 0});
+        Steps(world, 2);
+        k.apply(*rb);
+        Steps(world, 1);
+        const Vec3 v = rb->Velocity();
+        EXPECT_NEAR(v.x, k.velocityAfter.x, 1e-4f);
+        EXPECT_NEAR(v.y, k.velocityAfter.y, 1e-4f);
+        EXPECT_NEAR(v.z, k.velocityAfter.z, 1e-4f);
+    }
 }
 
 TEST(RigidBody, BodyWithoutColliderStillFalls) {

@@ -4,6 +4,7 @@
 
 #include "PhysicsTestKit.h"
 #include "engine/assets/Mesh.h"
+#include "engine/scene/JsonRecord.h"
 #include "engine/scene/TypeRegistry.h"
 
 using namespace knead;
@@ -343,6 +344,49 @@ TEST(TriggerContact, EditedShapeAndTriggerFlagTakeEffectNextStep) {
     EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 1));
     bone->GetComponent<SphereCollider>()->SetCenter({-0.5f, 0, 0});  // reaches 0.7 now
     EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 0));
+}
+
+// Edits reach the world through the setters' flag: an edit made while the collider is out of the
+// world, or written through its fields list (scene data read into a live component), must count
+// at the next step just as a setter's does.
+TEST(TriggerContact, EditsOutsideTheSettersAndWhileDisabledTakeEffect) {
+    struct Case {
+        const char* edit;
+        void (*apply)(SphereCollider& bone);
+    };
+    const Case cases[] = {
+        {"radius and trigger read from JSON",
+         [](SphereCollider& c) { ASSERT_TRUE(FromJsonText(R"({"isTrigger":true,"radius":1.2})", c)); }},
+        {"centre read from JSON, trigger set",
+         [](SphereCollider& c) {
+             c.SetTrigger(true);
+             ASSERT_TRUE(FromJsonText(R"({"center":[0.6,0,0]})", c));
+         }},
+        {"edited while disabled",
+         [](SphereCollider& c) {
+             c.SetEnabled(false);
+             c.SetRadius(1.2f);
+             c.SetTrigger(true);
+             c.SetEnabled(true);
+         }},
+        {"edited while its object is inactive",
+         [](SphereCollider& c) {
+             c.GetSceneObject().SetActive(false);
+             c.SetRadius(1.2f);
+             c.SetTrigger(true);
+             c.GetSceneObject().SetActive(true);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.edit);
+        World world;
+        SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+        SceneObject* other = MakeSphere(world, "other", {1.5f, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+        ContactProbe* probe = Probe(other);
+        EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 0));  // apart and solid
+        k.apply(*bone->GetComponent<SphereCollider>());
+        EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 1));
+    }
 }
 
 TEST(TriggerContact, TriggerChildOfASimulatedBodyFollowsIt) {
