@@ -463,15 +463,31 @@ bool World::LoadSceneNow(const std::string& rawName) {
         Log::Error("Cannot load scene \"" + name + "\": not a scene name");
         return false;
     }
-    std::string path = AssetStore::FullPath("scenes/" + name + ".scene.json");
-    Json doc;
-    if (!ReadJsonFile(path, doc)) return false;
+    std::shared_ptr<const Json> doc = SceneDocument(AssetStore::FullPath("scenes/" + name + ".scene.json"));
+    if (!doc) return false;
+    LoadCheckedScene(*doc, name);
+    return true;
+}
+
+std::shared_ptr<const Json> World::SceneDocument(const std::string& path) {
+    // The next level loads the same scene again: parsing its document is most of a load, so the
+    // checked document of the last scene read is kept while its file stays the same.
+    std::error_code error;
+    auto stamp = std::filesystem::last_write_time(path, error);
+    uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
+    bool known = !error;
+    if (known && sceneDoc_.doc && sceneDoc_.path == path && sceneDoc_.stamp == stamp && sceneDoc_.size == size)
+        return sceneDoc_.doc;
+    auto doc = std::make_shared<Json>();
+    if (!ReadJsonFile(path, *doc)) return nullptr;
     std::string problem;
-    if (!CheckSceneDocument(doc, path, problem)) {  // checked before the current scene goes
+    if (!CheckSceneDocument(*doc, path, problem)) {  // checked before the current scene goes
         Log::Error(problem);
-        return false;
+        return nullptr;
     }
-    return LoadSceneFromJson(doc, name);
+    sceneDoc_ = {};
+    if (known) sceneDoc_ = {path, stamp, size, doc};
+    return doc;
 }
 
 void World::UnloadForSceneLoad() {
@@ -498,11 +514,15 @@ bool World::LoadSceneFromJson(const Json& doc, const std::string& name) {
         Log::Error(problem);
         return false;
     }
+    LoadCheckedScene(doc, name);
+    return true;
+}
+
+void World::LoadCheckedScene(const Json& doc, const std::string& name) {
     UnloadForSceneLoad();
     activeScene_ = name;
-    std::vector<SceneObject*> objs = BuildFromJson(doc, "scene " + name, nullptr, nullptr);
+    std::vector<SceneObject*> objs = BuildFromJson(doc, "scene " + name, nullptr, nullptr, true);
     ActivateLoaded(objs);
-    return true;
 }
 
 std::vector<SceneObject*> World::AddObjectsFromJson(const Json& doc, const std::string& source) {
@@ -512,10 +532,10 @@ std::vector<SceneObject*> World::AddObjectsFromJson(const Json& doc, const std::
 }
 
 std::vector<SceneObject*> World::BuildFromJson(const Json& doc, const std::string& source, Transform* parent,
-                                               FieldContext* cloneCtx) {
+                                               FieldContext* cloneCtx, bool checked) {
     std::vector<SceneObject*> created;
     std::string problem;
-    if (!CheckSceneDocument(doc, source, problem)) {  // every type read below is checked here
+    if (!checked && !CheckSceneDocument(doc, source, problem)) {  // every type read below is checked here
         Log::Error(problem);
         return created;
     }

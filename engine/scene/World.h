@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,8 +150,13 @@ private:
     void DestroyComponentNow(Component* c);
     void UnloadForSceneLoad();
     void ActivateLoaded(const std::vector<SceneObject*>& objs);
+    // `checked`: the caller has already passed `doc` through CheckSceneDocument.
     std::vector<SceneObject*> BuildFromJson(const Json& doc, const std::string& source, Transform* parent,
-                                            FieldContext* cloneCtx);
+                                            FieldContext* cloneCtx, bool checked = false);
+    void LoadCheckedScene(const Json& doc, const std::string& name);
+    // The parsed and checked document of the scene file at `path` (kept from the last read while
+    // the file's time and size stay the same), or null after logging why it cannot be loaded.
+    std::shared_ptr<const Json> SceneDocument(const std::string& path);
 
     std::vector<SceneObject*> objects_;
     std::vector<Component*> components_;  // behaviour components in creation order
@@ -165,6 +171,12 @@ private:
     TimeState time_;
     std::string activeScene_;
     std::string pendingScene_;
+    struct CachedSceneDocument {
+        std::string path;
+        std::filesystem::file_time_type stamp{};
+        uintmax_t size = 0;
+        std::shared_ptr<const Json> doc;
+    } sceneDoc_;
     int targetFrameRate_ = 60;
     int physicsStepsLastFrame_ = 0;
     bool paused_ = false;

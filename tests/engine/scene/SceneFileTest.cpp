@@ -70,6 +70,44 @@ TEST(SceneFile, ErrorNamesTheFileItCameFrom) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "scenes/Bad.scene.json: object \"Tray\" (entry 0): field \"id\""));
 }
 
+// The next level loads the same scene file again and takes its parsed document from the last
+// read; a file that changed since (a new build of the content) is read again, and a file that
+// turned bad is refused whole, leaving the loaded scene as it is.
+TEST(SceneFile, LoadingTheSameSceneAgainReadsTheFileAgainOnlyWhenItChanged) {
+    knead::test::TempDir content;
+    const std::filesystem::path file = std::filesystem::path(content.Path()) / "scenes" / "Level.scene.json";
+    std::filesystem::create_directories(file.parent_path());
+    auto write = [&](const char* text) { std::ofstream(file, std::ios::trunc) << text; };
+    std::string oldRoot = AssetStore::ContentRoot();
+    AssetStore::SetContentRoot(content.Path());
+    World world;
+    write(R"({"objects":[{"name":"Bowl"}]})");
+    ASSERT_TRUE(world.LoadSceneNow("Level"));
+    ASSERT_TRUE(world.LoadSceneNow("Level"));
+    EXPECT_NE(world.Find("Bowl"), nullptr);
+    EXPECT_EQ(world.Objects().size(), 1u);  // the first load's objects went with the second load
+
+    write(R"({"objects":[{"name":"Bigger bowl"}]})");
+    ASSERT_TRUE(world.LoadSceneNow("Level"));
+    EXPECT_NE(world.Find("Bigger bowl"), nullptr);
+    EXPECT_EQ(world.Find("Bowl"), nullptr);
+
+    write(R"({"objects":[{"name":"Broken bowl","id":true}]})");
+    {
+        LogCapture log;
+        EXPECT_FALSE(world.LoadSceneNow("Level"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Level.scene.json"));
+    }
+    EXPECT_NE(world.Find("Bigger bowl"), nullptr);
+    std::filesystem::remove(file);
+    {
+        LogCapture log;
+        EXPECT_FALSE(world.LoadSceneNow("Level"));  // gone: not loaded from what was kept
+    }
+    EXPECT_NE(world.Find("Bigger bowl"), nullptr);
+    AssetStore::SetContentRoot(oldRoot);
+}
+
 // A reference read from a file must be an id or a whole {"ext","gen"} pair: anything else is an
 // error for that field, which keeps its value, and the rest of the object still loads.
 TEST(SceneFile, MalformedReferencesAreFieldErrors) {
