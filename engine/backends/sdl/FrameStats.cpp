@@ -65,6 +65,22 @@ std::string FrameStats::Report(double peakMemoryMb) const {
                std::to_string(w->number) + "; " + std::to_string(over) + " of " + std::to_string(count) +
                " frames over 50 ms\n";
     }
+    // The slowest frames after their scene's first, in the order they came, to find the moment of play that stalls.
+    std::vector<const Frame*> slow;
+    for (const Frame& f : frames_)
+        if (!f.first && f.ms > 50.0) slow.push_back(&f);
+    if (!slow.empty()) {
+        constexpr size_t kListed = 12;
+        if (slow.size() > kListed) {
+            std::partial_sort(slow.begin(), slow.begin() + kListed, slow.end(),
+                              [](const Frame* a, const Frame* b) { return a->ms > b->ms; });
+            slow.resize(kListed);
+        }
+        std::sort(slow.begin(), slow.end(), [](const Frame* a, const Frame* b) { return a->number < b->number; });
+        out += "frames over 50 ms:";
+        for (const Frame* f : slow) out += " " + std::to_string(f->number) + " (" + Format("%.1f", f->ms) + ")";
+        out += "\n";
+    }
     if (peakMemoryMb > 0) out += "peak memory: " + Format("%.1f", peakMemoryMb) + " MB\n";
     return out;
 }

@@ -22,9 +22,22 @@ TEST(FrameStats, WorstFrameAfterEachSceneFirstIsNamedWithItsFrame) {
               std::string::npos)
         << report;
     EXPECT_NE(report.find("scene Loader: worst after its first frame 20.0 ms, frame 2; 0 of 1"), std::string::npos) << report;
+    // The stalls are listed by frame number, loads left out.
+    EXPECT_NE(report.find("frames over 50 ms: 5 (80.0) 10 (60.0)\n"), std::string::npos) << report;
     EXPECT_NE(report.find("peak memory: 123.4 MB"), std::string::npos) << report;
     EXPECT_EQ(stats.CountOver(50), 2);
     EXPECT_EQ(FrameStats().Report(0), "frame stats: no frames\n");
+}
+
+TEST(FrameStats, ListsOnlyTheSlowestStallsInTheOrderTheyCame) {
+    FrameStats stats;
+    stats.Add(1, 500, "MAIN");
+    for (int i = 0; i < 20; ++i) stats.Add(2 + i, 51 + i, "MAIN");  // frames 2..21, 51..70 ms
+    const std::string report = stats.Report(0);
+    // Twelve listed: the slowest twelve are frames 10..21, shown by frame number.
+    EXPECT_NE(report.find("frames over 50 ms: 10 (59.0) 11 (60.0)"), std::string::npos) << report;
+    EXPECT_NE(report.find(" 21 (70.0)\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find(" 9 (58.0)"), std::string::npos) << report;
 }
 
 }  // namespace
