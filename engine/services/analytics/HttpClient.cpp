@@ -1,9 +1,8 @@
 // HTTP POST through libcurl's multi interface, polled in short steps so it can be aborted.
+// libcurl is reached through CurlLibrary.h: opened when the first client is made.
 #include "engine/services/analytics/HttpClient.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include "engine/services/analytics/CurlLibrary.h"
 
 namespace knead {
 
@@ -17,26 +16,25 @@ size_t DiscardBody(char* /*data*/, size_t size, size_t count, void* /*user*/) {
 
 }  // namespace
 
-void EnsureCurlReady() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+void EnsureCurlReady() { (void)Curl(); }
 
 HttpClient::HttpClient(std::chrono::milliseconds connectTimeout,
                        std::chrono::milliseconds totalTimeout)
     : connectTimeout_(connectTimeout), totalTimeout_(totalTimeout) {
-    EnsureCurlReady();
-    easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
+    const CurlApi* curl = Curl();
+    if (!curl) return;
+    easy_ = curl->easyInit();
+    multi_ = curl->multiInit();
 }
 
 HttpClient::~HttpClient() {
-    if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    // Handles exist only once libcurl was opened.
+    if (easy_) Curl()->easyCleanup(static_cast<CURL*>(easy_));
+    if (multi_) Curl()->multiCleanup(static_cast<CURLM*>(multi_));
 }
 
 void HttpClient::Wake() {
-    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    if (multi_) Curl()->multiWakeup(static_cast<CURLM*>(multi_));
 }
 
 HttpResult HttpClient::Post(const std::string& url, const std::vector<std::string>& headers,
@@ -49,33 +47,34 @@ HttpResult HttpClient::Post(const std::string& url, const std::vector<std::strin
         result.error = "libcurl could not be set up";
         return result;
     }
+    const CurlApi* curl = Curl();
 
     curl_slist* list = nullptr;
-    for (const std::string& h : headers) list = curl_slist_append(list, h.c_str());
+    for (const std::string& h : headers) list = curl->slistAppend(list, h.c_str());
     // No "Expect: 100-continue" round trip for larger bodies.
-    list = curl_slist_append(list, "Expect:");
+    list = curl->slistAppend(list, "Expect:");
 
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    curl_easy_reset(easy);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl->easyReset(easy);
+    curl->easySetopt(easy, CURLOPT_URL, url.c_str());
     bool plain = url.rfind("http://", 0) == 0;
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, plain ? "http" : "https");
+    curl->easySetopt(easy, CURLOPT_PROTOCOLS_STR, plain ? "http" : "https");
     // Plain http only ever goes to this machine: never through a proxy.
-    if (plain) curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout_.count()));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, DiscardBody);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (plain) curl->easySetopt(easy, CURLOPT_NOPROXY, "*");
+    curl->easySetopt(easy, CURLOPT_POST, 1L);
+    curl->easySetopt(easy, CURLOPT_POSTFIELDS, body.data());
+    curl->easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl->easySetopt(easy, CURLOPT_HTTPHEADER, list);
+    curl->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
+    curl->easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout_.count()));
+    curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, DiscardBody);
+    curl->easySetopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl->easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 
-    curl_multi_add_handle(multi, easy);
+    curl->multiAddHandle(multi, easy);
     CURLcode code = CURLE_OK;
     bool done = false;
     while (!done) {
@@ -84,12 +83,12 @@ HttpResult HttpClient::Post(const std::string& url, const std::vector<std::strin
             break;
         }
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl->multiPerform(multi, &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* msg = curl->multiInfoRead(multi, &queued)) {
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
                 code = msg->data.result;
                 done = true;
@@ -97,20 +96,20 @@ HttpResult HttpClient::Post(const std::string& url, const std::vector<std::strin
         }
         if (done) break;
         if (idle) idle();
-        curl_multi_poll(multi, nullptr, 0, kPollStepMs, nullptr);
+        curl->multiPoll(multi, nullptr, 0, kPollStepMs, nullptr);
     }
-    curl_multi_remove_handle(multi, easy);
-    curl_slist_free_all(list);
+    curl->multiRemoveHandle(multi, easy);
+    curl->slistFreeAll(list);
 
     if (result.aborted) {
         result.error = "aborted";
         return result;
     }
     if (code != CURLE_OK) {
-        result.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        result.error = errorBuffer[0] ? errorBuffer : curl->easyStrerror(code);
         return result;
     }
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
+    curl->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
     return result;
 }
 

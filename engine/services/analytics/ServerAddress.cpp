@@ -2,7 +2,7 @@
 // the requests use, so the host checked is the host connected to.
 #include "engine/services/analytics/ServerAddress.h"
 
-#include <curl/curl.h>
+#include "engine/services/analytics/CurlLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,11 +37,11 @@ bool IsDottedQuadInLoopback(const std::string& host) {
     return parts == 4 && first == 127;
 }
 
-std::string GetPart(CURLU* u, CURLUPart part) {
+std::string GetPart(const CurlApi& curl, CURLU* u, CURLUPart part) {
     char* value = nullptr;
     std::string out;
-    if (curl_url_get(u, part, &value, 0) == CURLUE_OK && value) out = value;
-    curl_free(value);
+    if (curl.urlGet(u, part, &value, 0) == CURLUE_OK && value) out = value;
+    curl.free(value);
     return out;
 }
 
@@ -73,22 +73,27 @@ ServerAddress ServerAddress::Parse(const std::string& text) {
         a.problem = "no address";
         return a;
     }
-    CURLU* u = curl_url();
+    const CurlApi* curl = Curl();
+    if (!curl) {
+        a.problem = "libcurl is not available";
+        return a;
+    }
+    CURLU* u = curl->url();
     if (!u) {
         a.problem = "out of memory";
         return a;
     }
-    if (curl_url_set(u, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
-        curl_url_cleanup(u);
+    if (curl->urlSet(u, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+        curl->urlCleanup(u);
         a.problem = "not a valid address";
         return a;
     }
-    a.scheme = Lower(GetPart(u, CURLUPART_SCHEME));
-    a.host = GetPart(u, CURLUPART_HOST);
-    a.url = GetPart(u, CURLUPART_URL);
-    std::string port = GetPart(u, CURLUPART_PORT);
-    std::string path = GetPart(u, CURLUPART_PATH);
-    curl_url_cleanup(u);
+    a.scheme = Lower(GetPart(*curl, u, CURLUPART_SCHEME));
+    a.host = GetPart(*curl, u, CURLUPART_HOST);
+    a.url = GetPart(*curl, u, CURLUPART_URL);
+    std::string port = GetPart(*curl, u, CURLUPART_PORT);
+    std::string path = GetPart(*curl, u, CURLUPART_PATH);
+    curl->urlCleanup(u);
 
     a.loopback = IsLoopbackHost(a.host);
     a.forLog_ = a.scheme + "://" + a.host + (port.empty() ? "" : ":" + port) + path;

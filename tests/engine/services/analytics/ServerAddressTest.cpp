@@ -1,5 +1,8 @@
 // Which analytics server addresses are accepted, and what of them reaches the log.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "engine/services/analytics/ServerAddress.h"
 
@@ -52,6 +55,20 @@ TEST(ServerAddress, LogFormDropsCredentialsQueryAndFragment) {
     EXPECT_EQ(refused.ForLog().find("pa55"), std::string::npos);
     EXPECT_EQ(refused.ForLog().find("s3cr3t"), std::string::npos);
     EXPECT_EQ(RedactAddress("garbage?key=s3cr3t"), "garbage");
+}
+
+// libcurl is opened when an address is first checked, not when the program starts: a run with
+// no analytics server never loads it (about 6 MB of resident memory with its TLS libraries).
+// In a fresh process, since another test here may have opened it already.
+TEST(ServerAddressDeathTest, LibcurlIsOpenedOnlyWhenAnAddressIsChecked) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD)) std::_Exit(3);
+            if (!ServerAddress::Parse("https://events.example.org/batch").valid) std::_Exit(4);
+            std::_Exit(dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
