@@ -200,6 +200,12 @@ std::vector<std::string> TargetNames(const tinygltf::Mesh& mesh) {
     return names;
 }
 
+// Empties a vector and gives its memory back (clear() keeps the capacity).
+template <class T>
+void FreeStorage(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
 // Area-weighted vertex normals, for files that carry none. Front faces are counter-clockwise
 // on screen, which in our left-handed space is clockwise by the right-hand rule: (c - a) x
 // (b - a) points out.
@@ -404,10 +410,12 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
     }
 
     if (!hasNormals) ComputeNormals(*mesh);
-    if (!hasTangents) mesh->tangents.clear();
-    if (!hasUvs) mesh->uvs.clear();
+    // Attributes the file does not have were filled with zeros above; their storage goes, not
+    // only their contents (a mesh is kept for the whole run).
+    if (!hasTangents) FreeStorage(mesh->tangents);
+    if (!hasUvs) FreeStorage(mesh->uvs);
     for (size_t t = 0; t < targetCount; ++t)
-        if (!targetHasNormals[t]) mesh->blendShapes[t].deltaNormals.clear();
+        if (!targetHasNormals[t]) FreeStorage(mesh->blendShapes[t].deltaNormals);
 
     if (skin && hasSkin) {
         for (int j : skin->joints) {
@@ -432,7 +440,17 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
                 }
         }
     } else {
-        mesh->boneWeights.clear();
+        FreeStorage(mesh->boneWeights);
+    }
+    // Vertices grown primitive by primitive may hold up to twice the room they need.
+    mesh->positions.shrink_to_fit();
+    mesh->normals.shrink_to_fit();
+    mesh->tangents.shrink_to_fit();
+    mesh->uvs.shrink_to_fit();
+    mesh->boneWeights.shrink_to_fit();
+    for (BlendShape& s : mesh->blendShapes) {
+        s.deltaPositions.shrink_to_fit();
+        s.deltaNormals.shrink_to_fit();
     }
     return mesh;
 }

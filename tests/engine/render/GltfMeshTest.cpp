@@ -169,6 +169,9 @@ TEST(GltfMesh, SkinnedMeshWithNamedMorphTargets) {
 
     // The two quad primitives share their vertices; the triangle adds three.
     EXPECT_EQ(mesh->VertexCount(), 7);
+    // Grown primitive by primitive, the vertex arrays keep no spare room.
+    EXPECT_EQ(mesh->positions.capacity(), 7u);
+    EXPECT_EQ(mesh->boneWeights.capacity(), 7u);
     ASSERT_EQ(mesh->subMeshes.size(), 3u);
     EXPECT_EQ(mesh->subMeshes[0], (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
     EXPECT_EQ(mesh->subMeshes[1], (std::vector<uint32_t>{2, 1, 0}));
@@ -238,6 +241,12 @@ TEST(GltfMesh, UnnamedTargetsAndMissingNormals) {
     ASSERT_EQ(m->normals.size(), 3u);
     EXPECT_NEAR(m->normals[0].z, -1.0f, 1e-5f);
     EXPECT_EQ(m->subMeshes[0], (std::vector<uint32_t>{0, 1, 2}));
+    // What the file lacks takes no memory either: loaded meshes stay for the whole run, and
+    // skin weights alone would be 32 bytes a vertex.
+    EXPECT_EQ(m->tangents.capacity(), 0u);
+    EXPECT_EQ(m->uvs.capacity(), 0u);
+    EXPECT_EQ(m->boneWeights.capacity(), 0u);
+    EXPECT_EQ(m->blendShapes[0].deltaNormals.capacity(), 0u);
 }
 
 TEST(GltfMesh, BadFilesGiveOneErrorNamingTheFile) {
