@@ -4,6 +4,7 @@
 // and blend as such, the way the art was picked.
 #include "engine/backends/gl/GlUiRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -128,10 +129,22 @@ void GlUiRenderer::AddImage(const Image& image) {
         float sy = (b + t) > r.height && b + t > 0 ? r.height / (b + t) : 1.0f;
         float xs[4] = {r.x, r.x + l * sx, r.XMax() - rr * sx, r.XMax()};
         float ys[4] = {r.y, r.y + b * sy, r.YMax() - t * sy, r.YMax()};
-        float us[4] = {0, l / tw, 1 - rr / tw, 1};
-        float vs[4] = {0, b / th, 1 - t / th, 1};
+        // The middle is stretched, never squeezed: when it is drawn smaller than its part of
+        // the picture, only that many texels around the picture's centre are shown (one a unit,
+        // like the margins). Squeezing all of it into a thin row would sample a tiny mip level
+        // that averages in the margins: a grey line through a pill just taller than its margins.
+        auto middle = [](float from, float to, float extent, float size, float out[2]) {
+            float half = std::min(to - from, std::max(extent, 0.0f)) * 0.5f, centre = (from + to) * 0.5f;
+            out[0] = (centre - half) / size;
+            out[1] = (centre + half) / size;
+        };
+        float us[3][2] = {{0, l / tw}, {0, 0}, {1 - rr / tw, 1}};
+        float vs[3][2] = {{0, b / th}, {0, 0}, {1 - t / th, 1}};
+        middle(l, tw - rr, xs[2] - xs[1], tw, us[1]);
+        middle(b, th - t, ys[2] - ys[1], th, vs[1]);
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) Quad(m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c);
+            for (int i = 0; i < 3; ++i)
+                Quad(m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i][0], vs[j][0], us[i][1], vs[j][1], c);
         return;
     }
     if (image.type == ImageType::Filled && image.fillMethod == FillMethod::Radial360) {
@@ -330,6 +343,13 @@ void GlUiRenderer::Draw(const World& world, int width, int height) {
     for (const Batch& b : batches_) {
         if (!b.count) continue;
         glBindTexture(GL_TEXTURE_2D, b.texture);
+        if (!b.font) {
+            // A picture's edges are its own: repeating (a texture's default, for the scene's
+            // tiled materials) blends the opposite edge into the outer texels, a thin line
+            // along the top of a sprite whose bottom row is drawn.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
         program_.SetInt("uAlphaTexture", b.alpha ? 1 : 0);
         // The atlas may have grown since the frame's first glyphs: texels hold either way.
         const float scale = b.font ? 1.0f / static_cast<float>(b.font->AtlasSize()) : 1.0f;

@@ -67,6 +67,48 @@ TEST_F(UiRenderTest, ImagesKeepTheirColoursAndFillFromTheLeft) {
     EXPECT_TRUE(IsNear(g.AtScreen({r.x + r.width * 0.25f, midY}), ToRgb(Color::Hex(0xF6E7D8)), 1));
 }
 
+// Two ways a picture's own edges bled into it as thin lines: a sprite sampled its opposite edge
+// (textures repeat by default), and a sliced panel just taller than its margins squeezed its
+// whole middle into one row, sampled from a mip level that averages in the margins.
+TEST_F(UiRenderTest, PicturesShowNoLinesFromTheirEdges) {
+    const Color32 white{255, 255, 255, 255}, dark{0, 0, 0, 255};
+    // 4 x 4, bottom row dark, magnified 100 times: a repeating top edge blends toward the bottom row.
+    auto sprite = std::make_shared<Texture>(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) sprite->SetPixel32(x, y, y == 0 ? dark : white);
+    sprite->Apply();
+    // 256 x 256 with mip maps, white inside an 8-texel dark ring; margins of 64 on every side.
+    auto panelPicture = std::make_shared<Texture>(256, 256, TextureFormat::RGBA32, true);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            bool ring = x < 8 || y < 8 || x >= 248 || y >= 248;
+            panelPicture->SetPixel32(x, y, ring ? dark : white);
+        }
+    panelPicture->Apply();
+
+    SceneObject* canvas = AddCanvas();
+    Image* picture = AddRect(canvas, "Picture", {-200, 300}, {400, 400})->AddComponent<Image>();
+    picture->sprite = sprite;
+    Image* panel = AddRect(canvas, "Pill", {0, -300}, {960, 130})->AddComponent<Image>();
+    panel->sprite = panelPicture;
+    panel->type = ImageType::Sliced;
+    panel->border = {64, 64, 64, 64};
+    Step();
+    Frame f = Capture();
+
+    UiRect p = picture->ScreenRect();
+    Rgb top = f.AtScreen({p.x + p.width * 0.5f, p.YMax() - 0.5f});
+    EXPECT_GE(top.r, 250) << "the sprite's top row blends in its bottom row";
+    EXPECT_LE(f.AtScreen({p.x + p.width * 0.5f, p.y + 0.5f}).r, 5) << "the bottom row itself shows";
+
+    // Down the panel's middle column, inside the ring (4 pixels here) and its blur: white only.
+    UiRect r = panel->ScreenRect();
+    int darkest = 255;
+    for (float y = r.y + 10; y < r.YMax() - 10; y += 1) darkest = std::min(darkest, int(f.AtScreen({r.x + r.width * 0.5f, y}).r));
+    EXPECT_GE(darkest, 250) << "a grey line through the panel's middle";
+    EXPECT_LE(f.AtScreen({r.x + r.width * 0.5f, r.y + 1}).r, 5) << "the panel's ring itself shows";
+}
+
 TEST_F(UiRenderTest, LongTextWrapsWithinItsWidth) {
     SceneObject* canvas = AddCanvas();
     Text* label = AddLabel(canvas, "Knead the dough until it is smooth and soft", {0, 0}, {500, 600}, Color::Black());
