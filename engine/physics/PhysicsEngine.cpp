@@ -382,10 +382,6 @@ void PhysicsEngine::Enable(Collider& collider) {
     p.collider = &collider;
     p.owner = &collider.GetSceneObject();
     p.engine = this;
-    if (!p.own) {
-        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, nullptr);
-        p.own = std::make_unique<btRigidBody>(info);
-    }
     p.registered = true;
     ListAdd(colliders_, &p);
     Refresh(*p.owner);
@@ -426,6 +422,8 @@ void PhysicsEngine::Enable(RigidBody& body) {
     b.engine = this;
     b.kinematic = MovesByTransform(body);
     b.registered = true;
+    if (b.movePosition || b.moveRotation) movesPending_ = true;
+    if (!b.pendingForce.isZero()) forcesPending_ = true;
     ListAdd(bodies_, &b);
     Refresh(*b.owner);
     RefreshBelow(*b.owner);
@@ -601,6 +599,12 @@ void PhysicsEngine::RemoveFromWorld(btRigidBody& body, bool trigger) {
 
 void PhysicsEngine::InsertOwn(ColliderProxy& p) {
     if (!p.registered || p.body || p.degenerate || !p.shape || p.ownInWorld) return;
+    // Made when first needed: the main collider of a body (most bones) never needs one, and
+    // the library's objects of the bodies then lie closer together in memory.
+    if (!p.own) {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, nullptr);
+        p.own = std::make_unique<btRigidBody>(info);
+    }
     btRigidBody& o = *p.own;
     o.setCollisionShape(p.shape.get());
     o.setUserPointer(&p);
@@ -660,11 +664,15 @@ void PhysicsEngine::InsertBody(BodyProxy& b) {
     r.setGravity(b.gravity && !b.kinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
     b.inWorld = true;
     b.countedAsTrigger = trigger;
+    b.countedAsSimulated = !b.kinematic;
+    if (b.countedAsSimulated) ++simulatedInWorld_;
 }
 
 void PhysicsEngine::ExtractBody(BodyProxy& b) {
     if (!b.inWorld) return;
     RemoveFromWorld(*b.bt, b.countedAsTrigger);
+    if (b.countedAsSimulated) --simulatedInWorld_;
+    b.countedAsSimulated = false;
     // The main collider's shape may be rebuilt while the body is out: never keep a stale pointer.
     b.bt->setCollisionShape(b.empty.get());
     b.bt->setUserPointer(nullptr);
@@ -763,14 +771,14 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, uint64_t& v, uint64_t& poseVe
         !SyncFields(p, layerChanged))
         return false;
     Transform& t = owner.GetTransform();
-    v = t.Version(poseVersion);
+    Vec3 s;
+    v = t.Version(poseVersion, s);
     if (v == p.version) return true;
     p.version = v;
     if (t.Parent() != p.parentSeen) {  // re-parented: the body it moves with may differ
         Refresh(owner);
         return false;
     }
-    Vec3 s = t.LossyScale();
     bool resized = false;
     if (!SameScale(s, p.scale)) {
         p.scale = s;
@@ -865,6 +873,7 @@ void PhysicsEngine::SyncPose(BodyProxy& b, uint64_t v, uint64_t poseVersion) {
 // its pose right after its main collider, from the same look at the transform.
 void PhysicsEngine::Sync() {
     ++syncPass_;
+    size_t synced = 0;  // bodies that took their pose with their main collider
     for (size_t i = 0; i < colliders_.size(); ++i) {
         ColliderProxy& p = *colliders_[i];
         uint64_t v = 0, poseVersion = 0;
@@ -872,14 +881,18 @@ void PhysicsEngine::Sync() {
         BodyProxy* b = p.body;
         if (!b || !boundsFollowInStep_ || b->settingsChanged || !b->inWorld) continue;
         SyncPose(*b, v, poseVersion);
+        synced += b->syncPass != syncPass_;  // a refresh may have made a later collider its main
         b->syncPass = syncPass_;
     }
+    // No sync registers or unregisters a body, so when each listed one was synced, none is left.
+    if (synced == bodies_.size()) return;
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->syncPass != syncPass_) SyncBody(*bodies_[i]);
 }
 
 bool PhysicsEngine::WriteBack() {
     bool moved = false;
+    if (simulatedInWorld_ == 0) return false;
     for (BodyProxy* b : bodies_) {
         if (!b->inWorld || b->kinematic) continue;
         const btTransform& pose = b->bt->getWorldTransform();
@@ -901,18 +914,26 @@ bool PhysicsEngine::WriteBack() {
 
 void PhysicsEngine::Step(float dt) {
     if (!(dt > 0)) return;
-    for (BodyProxy* b : bodies_) {
-        if (!b->movePosition && !b->moveRotation) continue;
-        Transform& t = b->owner->GetTransform();
-        if (b->movePosition) t.SetPosition(b->targetPosition);
-        if (b->moveRotation) t.SetRotation(b->targetRotation);
-        b->movePosition = b->moveRotation = false;
+    // The per-body passes run only when some body needs them: a move requested, a force added
+    // (to any body: a kinematic one's is dropped here too), a simulated body in the world.
+    if (movesPending_) {
+        movesPending_ = false;
+        for (BodyProxy* b : bodies_) {
+            if (!b->movePosition && !b->moveRotation) continue;
+            Transform& t = b->owner->GetTransform();
+            if (b->movePosition) t.SetPosition(b->targetPosition);
+            if (b->moveRotation) t.SetRotation(b->targetRotation);
+            b->movePosition = b->moveRotation = false;
+        }
     }
     // The step itself refreshes the bounds of everything that is not static.
     boundsFollowInStep_ = true;
     Sync();
     boundsFollowInStep_ = false;
-    for (BodyProxy* b : bodies_) {
+    const bool forces = forcesPending_ || simulatedInWorld_ > 0;
+    forcesPending_ = false;
+    for (size_t i = 0; forces && i < bodies_.size(); ++i) {
+        BodyProxy* b = bodies_[i];
         btVector3 force = b->pendingForce;
         b->pendingForce.setZero();
         if (!b->inWorld || b->kinematic) continue;
@@ -933,8 +954,10 @@ void PhysicsEngine::Step(float dt) {
     // follow their moved transforms, simulated bodies' bounds follow their new poses. No code
     // ran since the first sync, so only what the step moved can be out of date.
     if (moved) Sync();
-    for (BodyProxy* b : bodies_)
+    for (size_t i = 0; simulatedInWorld_ > 0 && i < bodies_.size(); ++i) {
+        BodyProxy* b = bodies_[i];
         if (b->inWorld && !b->kinematic) bt_->world.updateSingleAabb(b->bt.get());
+    }
     // No second broad-phase pass: moving a bound already adds its new pairs, and a second pass
     // would age the proxies moved every step into the static tree and back, allocating nodes.
     FindTriggerContacts();

@@ -33,6 +33,9 @@ class PhysicsEngine {
 
     void Step(float dt);
     void Sync();
+    // From RigidBody, for a registered body: a move was requested, a force added.
+    void MoveRequested() { movesPending_ = true; }
+    void ForceAdded() { forcesPending_ = true; }
 
     Vec3 Gravity() const { return gravity_; }
     void SetGravity(Vec3 g);
@@ -107,6 +110,10 @@ class PhysicsEngine {
     uint32_t layerMasks_[32];
     Vec3 gravity_{0, -9.81f, 0};
     int triggersInWorld_ = 0;
+    int simulatedInWorld_ = 0;  // bodies in the world that are not kinematic
+    // Some registered body may have a pending move, a pending force.
+    bool movesPending_ = false;
+    bool forcesPending_ = false;
     bool boundsFollowInStep_ = false;
     int contactsLastStep_ = 0;
     uint64_t triggerPass_ = 0;  // trigger contact passes run

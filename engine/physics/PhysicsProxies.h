@@ -57,12 +57,14 @@ inline bool SameBits(const T& a, const T& b) {
 // transform's pose version when they were taken answers at once while it stays (a bone whose
 // own scale alone changes); otherwise the values are compared.
 struct PoseInputs {
+    // What the inline answer reads first.
     bool valid = false;
     bool centred = true;  // center is the origin (the local scale then plays no part)
+    uint64_t poseVersion = 0;
+    Vec3 center;
     const Transform* parent = nullptr;
     uint64_t parentVersion = 0;
-    uint64_t poseVersion = 0;
-    Vec3 position, scale, center;
+    Vec3 position, scale;
     Quat rotation;
 
     // True when `t` with `c` gives the pose these were taken for; otherwise takes them.
@@ -126,9 +128,10 @@ struct alignas(64) ColliderProxy {
 };
 
 // The fields every step's passes read come first, in one cache line (as for ColliderProxy).
+// The pose inputs follow at once, in the second line.
 struct alignas(64) BodyProxy {
-    btVector3 pendingForce{0, 0, 0};
     uint64_t syncPass = 0;  // the sync that took its pose along with its main collider
+    uint64_t version = 0;   // transform version last pushed or written
     SceneObject* owner = nullptr;
     std::unique_ptr<btEmptyShape> empty;  // shape while the body has no collider
     std::unique_ptr<btRigidBody> bt;
@@ -142,7 +145,12 @@ struct alignas(64) BodyProxy {
     bool moveRotation = false;
     bool registered = false;
     bool countedAsTrigger = false;
+    bool countedAsSimulated = false;  // how it was counted when it went into the world
+    // What the pose last pushed was made from: a transform whose version moved while these
+    // stayed (only its own scale changed, as a breathing bone's does) keeps its pose.
+    PoseInputs poseInputs;
 
+    btVector3 pendingForce{0, 0, 0};  // read by the step only after a force was added
     RigidBody* rigidBody = nullptr;
     PhysicsEngine* engine = nullptr;
     // Settings as last applied (drag is read from the component at each step).
@@ -152,11 +160,7 @@ struct alignas(64) BodyProxy {
     Vec3 targetPosition;
     Quat targetRotation;
 
-    uint64_t version = 0;  // transform version last pushed or written
     btTransform lastPose = btTransform::getIdentity();
-    // What the pose last pushed was made from: a transform whose version moved while these
-    // stayed (only its own scale changed, as a breathing bone's does) keeps its pose.
-    PoseInputs poseInputs;
     int listIndex = -1;
 
     bool Dynamic() const { return !kinematic; }

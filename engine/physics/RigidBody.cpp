@@ -52,10 +52,9 @@ void RigidBody::AddForce(Vec3 force, ForceMode mode) {
     float m = std::max(mass_, 1e-4f);
     switch (mode) {
         case ForceMode::Force:
-            b.pendingForce += ToBt(force);
-            break;
         case ForceMode::Acceleration:
-            b.pendingForce += ToBt(force * m);
+            b.pendingForce += ToBt(mode == ForceMode::Force ? force : force * m);
+            if (b.registered) b.engine->ForceAdded();
             break;
         case ForceMode::Impulse:
             if (!isKinematic_) SetVelocity(Velocity() + force / m);
@@ -70,12 +69,14 @@ void RigidBody::MovePosition(Vec3 position) {
     BodyProxy& b = Proxy();
     b.movePosition = true;
     b.targetPosition = position;
+    if (b.registered) b.engine->MoveRequested();
 }
 
 void RigidBody::MoveRotation(const Quat& rotation) {
     BodyProxy& b = Proxy();
     b.moveRotation = true;
     b.targetRotation = rotation;
+    if (b.registered) b.engine->MoveRequested();
 }
 
 Vec3 RigidBody::Position() const {

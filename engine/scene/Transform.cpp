@@ -38,6 +38,18 @@ uint64_t Transform::Version(uint64_t& pose) const {
     return std::max(v, above);
 }
 
+uint64_t Transform::Version(uint64_t& pose, Vec3& lossyScale) const {
+    uint64_t above = 0;
+    Vec3 s = localScale_;
+    for (const Transform* p = parent_; p; p = p->parent_) {
+        above = std::max(above, p->version_);
+        s = Scale(s, p->localScale_);  // in LossyScale's order, so the product is the same
+    }
+    pose = std::max(poseVersion_, above);
+    lossyScale = s;
+    return std::max(version_, above);
+}
+
 uint64_t Transform::PoseVersion() const {
     uint64_t v = poseVersion_;
     for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->version_);

@@ -73,6 +73,8 @@ public:
     uint64_t PoseVersion() const;
     // Version(), with PoseVersion() in `pose`, in one walk up the hierarchy.
     uint64_t Version(uint64_t& pose) const;
+    // The same, with LossyScale() (bit for bit) in `lossyScale`, from the same walk.
+    uint64_t Version(uint64_t& pose, Vec3& lossyScale) const;
 
 private:
     friend class SceneObject;
@@ -81,15 +83,16 @@ private:
     void MarkDirty(bool poseChanged = true);
     void RemoveChild(Transform* child);
 
-    Vec3 localPosition_{};
-    Quat localRotation_{};
-    Vec3 localScale_{1, 1, 1};
+    // What the walks up the hierarchy read (versions, scale, parent) lie together.
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-    mutable Mat4 world_;
-    mutable bool dirty_ = true;
     uint64_t version_ = 1;
     uint64_t poseVersion_ = 1;  // version_ when the local position, rotation or parent last changed
+    Vec3 localScale_{1, 1, 1};
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    mutable bool dirty_ = true;
+    std::vector<Transform*> children_;
+    mutable Mat4 world_;
 };
 
 }  // namespace knead

@@ -232,6 +232,64 @@ TEST(RigidBody, ConstraintsFreezeAxes) {
     }
 }
 
+// The step's per-body passes (moves, forces, write-back) are left out while no body in the
+// world is simulated; each case is a world of one kinematic sphere, where what it asks for
+// must still happen (or, for a kinematic body's force, be forgotten).
+TEST(RigidBody, RequestsOfAWorldWithNothingSimulated) {
+    struct Case {
+        const char* name;
+        void (*act)(World& world, RigidBody& rb);
+        Vec3 position;  // where the sphere, started at rest at (0, 5, 0), must end
+    };
+    const Case cases[] = {
+        {"a move", [](World& w, RigidBody& rb) {
+             rb.MovePosition({1, 2, 3});
+             Steps(w, 1);
+         }, {1, 2, 3}},
+        {"a move requested while disabled, done once enabled", [](World& w, RigidBody& rb) {
+             rb.SetEnabled(false);
+             rb.MovePosition({1, 2, 3});
+             Steps(w, 1);
+             rb.SetEnabled(true);
+             Steps(w, 1);
+         }, {1, 2, 3}},
+        {"a force on the kinematic body, forgotten when it is released", [](World& w, RigidBody& rb) {
+             rb.AddForce({100, 0, 0});
+             rb.AddForce({0, 100, 0}, ForceMode::Acceleration);
+             Steps(w, 1);
+             rb.SetKinematic(false);
+             rb.SetUseGravity(false);
+             Steps(w, 3);
+         }, {0, 5, 0}},
+        {"a force added while disabled and kinematic, forgotten", [](World& w, RigidBody& rb) {
+             rb.SetEnabled(false);
+             rb.AddForce({100, 0, 0});
+             rb.SetEnabled(true);
+             Steps(w, 1);
+             rb.SetKinematic(false);
+             rb.SetUseGravity(false);
+             Steps(w, 3);
+         }, {0, 5, 0}},
+        {"released after steps with nothing simulated, it falls", [](World& w, RigidBody& rb) {
+             Steps(w, 3);
+             rb.SetKinematic(false);
+             Steps(w, 4);
+         }, {0, 5 - FallenAfter(4), 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        SceneObject* o = MakeSphere(world, "k", {0, 5, 0}, 0.5f, false, BodyKind::Kinematic);
+        auto* rb = o->GetComponent<RigidBody>();
+        Steps(world, 1);
+        c.act(world, *rb);
+        const Vec3 at = o->GetTransform().Position();
+        EXPECT_NEAR(at.x, c.position.x, 1e-4f);
+        EXPECT_NEAR(at.y, c.position.y, 1e-4f);
+        EXPECT_NEAR(at.z, c.position.z, 1e-4f);
+    }
+}
+
 TEST(RigidBody, KinematicFollowsItsTransformAndPushes) {
     World world;
     SceneObject* pusher =

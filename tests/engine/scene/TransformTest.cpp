@@ -108,6 +108,10 @@ TEST(Transform, PoseVersionLeavesOwnScaleAlone) {
         world.CreateObject("grandchild", &child);
         Transform& other = world.CreateObject("other")->GetTransform();
         child.SetLocalPosition({0.5f, 0, 0});
+        // Scales whose products round differently in another order.
+        root.SetLocalScale({0.3f, 1.7f, 2.9f});
+        parent.SetLocalScale({1.1f, 0.7f, 3.3f});
+        child.SetLocalScale({0.9f, 1.3f, 0.77f});
         const uint64_t version = child.Version(), pose = child.PoseVersion();
         k.apply(root, parent, child, other);
         EXPECT_EQ(child.Version() != version, k.version);
@@ -115,6 +119,12 @@ TEST(Transform, PoseVersionLeavesOwnScaleAlone) {
         uint64_t together = 0;
         EXPECT_EQ(child.Version(together), child.Version());
         EXPECT_EQ(together, child.PoseVersion());
+        uint64_t withScale = 0;
+        Vec3 scale;
+        EXPECT_EQ(child.Version(withScale, scale), child.Version());
+        EXPECT_EQ(withScale, child.PoseVersion());
+        const Vec3 lossy = child.LossyScale();
+        EXPECT_TRUE(scale.x == lossy.x && scale.y == lossy.y && scale.z == lossy.z);
     }
 }
 
