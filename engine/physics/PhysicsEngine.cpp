@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/ShapeFactory.h"
 
 namespace knead {
@@ -571,7 +572,9 @@ void PhysicsEngine::EnsureShape(ColliderProxy& p) {
     p.collider->DescribeShape(cur);
     bool hull = cur.shape == ColliderShape::Mesh && (cur.convex || (p.body && p.body->Dynamic()));
     if (!p.shape || NeedsNewShape(p.params, cur) || hull != p.hull) {
-        p.shape = ShapeFactory::Build(cur, hull, p.mesh);
+        static const std::shared_ptr<Mesh> kNoOwner;
+        const auto* meshCollider = cur.shape == ColliderShape::Mesh ? dynamic_cast<const MeshCollider*>(p.collider) : nullptr;
+        p.shape = ShapeFactory::Build(cur, hull, p.mesh, baked_, meshCollider ? meshCollider->GetMesh() : kNoOwner);
         p.hull = hull;
     }
     p.params = cur;

@@ -9,6 +9,7 @@
 #include "engine/scene/Object.h"
 #include "engine/physics/PhysicsProxies.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/ShapeFactory.h"
 
 namespace knead {
 namespace physics_detail {
@@ -48,6 +49,7 @@ class PhysicsEngine {
                    std::vector<RaycastHit>& hits);
 
     int TriggerContactsLastStep() const { return contactsLastStep_; }
+    int MeshBakesMade() const { return baked_.BakesMade(); }
     int CollidersInWorld() const;
 
     // Bullet's allocations, counted through its allocator hook.
@@ -105,6 +107,7 @@ class PhysicsEngine {
     std::vector<BodyProxy*> bodies_;
     std::vector<ColliderProxy*> scratch_;
     ColliderShapeParams shapeScratch_;
+    BakedMeshes baked_;
     std::vector<ContactPair> contacts_;
     std::vector<SceneObject*> refreshOwners_;
     uint32_t layerMasks_[32];

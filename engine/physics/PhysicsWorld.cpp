@@ -50,6 +50,7 @@ int PhysicsWorld::TriggerContactsLastStep() const {
 int PhysicsWorld::CollidersInWorld() const {
     return engine_->CollidersInWorld();
 }
+int PhysicsWorld::MeshBakesMade() const { return engine_->MeshBakesMade(); }
 uint64_t PhysicsWorld::LibraryAllocationCount() {
     return physics_detail::PhysicsEngine::AllocationCount();
 }

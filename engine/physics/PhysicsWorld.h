@@ -68,6 +68,9 @@ class PhysicsWorld : public EngineSystem {
     int CollidersInWorld() const;
     // Allocations made by the physics library since start (counted through its allocator hook).
     static uint64_t LibraryAllocationCount();
+    // Meshes baked into collision triangles by this world so far (a mesh's bake is shared by its
+    // colliders and kept while the mesh lives, so a scene loaded again bakes none anew).
+    int MeshBakesMade() const;
 
     // The Bullet side, for the physics components.
     physics_detail::PhysicsEngine& Engine() { return *engine_; }

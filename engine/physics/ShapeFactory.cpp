@@ -86,8 +86,37 @@ std::shared_ptr<MeshShapeData> ShapeFactory::BakeMesh(const Mesh& mesh) {
     return data;
 }
 
+std::shared_ptr<MeshShapeData> BakedMeshes::Get(const std::shared_ptr<Mesh>& owner, const Mesh& mesh,
+                                                uint64_t version) {
+    if (!owner || owner.get() != &mesh) {
+        ++bakesMade_;
+        return ShapeFactory::BakeMesh(mesh);
+    }
+    // Entries of meshes that are gone go first: a new mesh may live where one of them did.
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.mesh.expired(); }),
+                   entries_.end());
+    for (Entry& e : entries_)
+        if (e.address == &mesh) {
+            if (e.version != version) {  // edited since: the old bake stays with its colliders
+                e.data = ShapeFactory::BakeMesh(mesh);
+                e.version = version;
+                ++bakesMade_;
+            }
+            return e.data;
+        }
+    Entry e;
+    e.mesh = owner;
+    e.address = &mesh;
+    e.version = version;
+    e.data = ShapeFactory::BakeMesh(mesh);
+    ++bakesMade_;
+    entries_.push_back(e);
+    return e.data;
+}
+
 std::unique_ptr<btCollisionShape> ShapeFactory::Build(const ColliderShapeParams& params, bool hull,
-                                                      std::shared_ptr<MeshShapeData>& meshData) {
+                                                      std::shared_ptr<MeshShapeData>& meshData, BakedMeshes& baked,
+                                                      const std::shared_ptr<Mesh>& meshOwner) {
     meshData.reset();
     switch (params.shape) {
         case ColliderShape::Sphere:
@@ -106,7 +135,7 @@ std::unique_ptr<btCollisionShape> ShapeFactory::Build(const ColliderShapeParams&
                 shape->recalcLocalAabb();
                 return shape;
             }
-            std::shared_ptr<MeshShapeData> data = BakeMesh(*params.mesh);
+            std::shared_ptr<MeshShapeData> data = baked.Get(meshOwner, *params.mesh, params.meshVersion);
             if (!data->bvh) return nullptr;
             auto shape =
                 std::make_unique<btScaledBvhTriangleMeshShape>(data->bvh.get(), btVector3(1, 1, 1));

@@ -162,6 +162,50 @@ TEST(Raycast, TextureCoordinateIsIndependentOfTheObjectsPose) {
     }
 }
 
+// A mesh's triangles are baked once and shared while the mesh lives: a second collider of it and
+// the colliders of a scene made again take the same bake. Edited (a new version), the mesh is
+// baked anew for the colliders made after; a collider keeps the triangles it was made with.
+TEST(Raycast, MeshCollidersShareTheirMeshsBakeUntilItIsEdited) {
+    World world;
+    const PhysicsWorld& physics = world.System<PhysicsWorld>();
+    auto mesh = SquareMesh();
+    auto makeSurface = [&](const char* name, Vec3 at) {
+        SceneObject* o = world.CreateObject(name);
+        o->GetTransform().SetPosition(at);
+        o->AddComponent<MeshCollider>()->SetMesh(mesh);
+        return o;
+    };
+    auto heightAt = [&](Vec3 from) {
+        RaycastHit hit;
+        return Physics::Raycast(Down(from), 20, kAllLayers, hit) ? hit.point.y : -100.0f;
+    };
+    const int before = physics.MeshBakesMade();
+    SceneObject* first = makeSurface("first", {0, 0, 0});
+    makeSurface("second", {10, 0, 0});
+    EXPECT_NEAR(heightAt({1.5f, 5, 0.5f}), 0.0f, 1e-4f);
+    EXPECT_NEAR(heightAt({11.5f, 5, 0.5f}), 0.0f, 1e-4f);
+    EXPECT_EQ(physics.MeshBakesMade(), before + 1);
+
+    world.Destroy(first);  // the next level: the same mesh asset, a new collider
+    Steps(world, 1);
+    makeSurface("again", {0, 0, 0});
+    EXPECT_NEAR(heightAt({1.5f, 5, 0.5f}), 0.0f, 1e-4f);
+    EXPECT_EQ(physics.MeshBakesMade(), before + 1);
+
+    for (Vec3& p : mesh->positions) p.y = 1;  // raised, and said so
+    mesh->MarkChanged();
+    makeSurface("raised", {20, 0, 0});
+    EXPECT_NEAR(heightAt({21.5f, 5, 0.5f}), 1.0f, 1e-4f);
+    EXPECT_EQ(physics.MeshBakesMade(), before + 2);
+    // Another mesh with the same triangles is its own bake.
+    auto other = SquareMesh();
+    SceneObject* o = world.CreateObject("other");
+    o->GetTransform().SetPosition({30, 0, 0});
+    o->AddComponent<MeshCollider>()->SetMesh(other);
+    EXPECT_NEAR(heightAt({31.5f, 5, 0.5f}), 0.0f, 1e-4f);
+    EXPECT_EQ(physics.MeshBakesMade(), before + 3);
+}
+
 TEST(Raycast, MeshOnSimulatedBodyIsItsHullWithoutTextureCoordinates) {
     World world;
     SceneObject* o = world.CreateObject("piece");
