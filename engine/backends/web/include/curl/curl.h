@@ -3,7 +3,6 @@
 // checked is still the host connected to.
 #pragma once
 
-#include <emscripten.h>
 #include <stdlib.h>
 
 typedef struct KneadBrowserUrl {
@@ -14,16 +13,9 @@ typedef enum { CURLUE_OK = 0, CURLUE_MALFORMED_INPUT = 3, CURLUE_NO_PART = 10 } 
 typedef enum { CURLUPART_URL, CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT, CURLUPART_PATH } CURLUPart;
 
 // The part of `url` (0 address, 1 scheme, 2 host, 3 port, 4 path) in a malloc'ed string, or
-// null when the text is no absolute address.
-EM_JS(char*, knead_browser_url_part, (const char* text, int part), {
-    var u;
-    try { u = new URL(UTF8ToString(text)); } catch (e) { return 0; }
-    var v = [u.href, u.protocol.replace(/:$/, ''), u.hostname, u.port, u.pathname][part];
-    if (v === undefined || v === '') return 0;
-    var n = lengthBytesUTF8(v) + 1, p = _malloc(n);
-    stringToUTF8(v, p, n);
-    return p;
-});
+// null when the text is no absolute address. Defined once, in engine/backends/web/BrowserUrl.cpp:
+// this header is included by more than one file.
+extern "C" char* knead_browser_url_part(const char* text, int part);
 
 inline CURLU* curl_url() { return static_cast<CURLU*>(calloc(1, sizeof(CURLU))); }
 inline void curl_free(void* p) { free(p); }
