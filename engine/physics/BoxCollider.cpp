@@ -13,11 +13,6 @@ void BoxCollider::DescribeShape(ColliderShapeParams& out) const {
     out.size = size_;
 }
 
-void BoxCollider::SetSize(Vec3 size) {
-    size_ = size;
-    FieldsChanged();
-}
-
 void BoxCollider::Reflect(Fields& fields) {
     Collider::Reflect(fields);
     fields("size", size_);

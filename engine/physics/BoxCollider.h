@@ -9,7 +9,7 @@ class BoxCollider : public Collider {
   public:
     // Full edge lengths in the object's local space.
     Vec3 Size() const { return size_; }
-    void SetSize(Vec3 size);
+    void SetSize(Vec3 size) { Edit(size_, size); }
 
     void DescribeShape(ColliderShapeParams& out) const override;
     void Reflect(Fields& fields) override;

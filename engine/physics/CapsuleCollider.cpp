@@ -15,21 +15,6 @@ void CapsuleCollider::DescribeShape(ColliderShapeParams& out) const {
     out.direction = direction_;
 }
 
-void CapsuleCollider::SetRadius(float radius) {
-    radius_ = radius;
-    FieldsChanged();
-}
-
-void CapsuleCollider::SetHeight(float height) {
-    height_ = height;
-    FieldsChanged();
-}
-
-void CapsuleCollider::SetDirection(int direction) {
-    direction_ = direction;
-    FieldsChanged();
-}
-
 void CapsuleCollider::Reflect(Fields& fields) {
     Collider::Reflect(fields);
     fields("radius", radius_)("height", height_)("direction", direction_);

@@ -8,11 +8,11 @@ namespace knead {
 class CapsuleCollider : public Collider {
   public:
     float Radius() const { return radius_; }
-    void SetRadius(float radius);
+    void SetRadius(float radius) { Edit(radius_, radius); }
     float Height() const { return height_; }
-    void SetHeight(float height);
+    void SetHeight(float height) { Edit(height_, height); }
     int Direction() const { return direction_; }  // 0 x, 1 y, 2 z
-    void SetDirection(int direction);
+    void SetDirection(int direction) { Edit(direction_, direction); }
 
     void DescribeShape(ColliderShapeParams& out) const override;
     void Reflect(Fields& fields) override;

@@ -26,16 +26,6 @@ bool Collider::IsInPhysicsWorld() const {
     return proxy_ && proxy_->registered && proxy_->InWorld();
 }
 
-void Collider::SetTrigger(bool trigger) {
-    isTrigger_ = trigger;
-    FieldsChanged();
-}
-
-void Collider::SetCenter(Vec3 center) {
-    center_ = center;
-    FieldsChanged();
-}
-
 void Collider::FieldsChanged() {
     if (proxy_) proxy_->fieldsChanged = true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "engine/scene/Component.h"
 #include "engine/base/Math.h"
@@ -52,10 +53,10 @@ class Collider : public Component {
 
     // A trigger takes no part in collisions; it reports trigger contacts instead.
     bool IsTrigger() const { return isTrigger_; }
-    void SetTrigger(bool trigger);
+    void SetTrigger(bool trigger) { Edit(isTrigger_, trigger); }
     // Offset of the shape from the object's origin, in the object's local (scaled) space.
     Vec3 Center() const { return center_; }
-    void SetCenter(Vec3 center);
+    void SetCenter(Vec3 center) { Edit(center_, center); }
 
     // The enabled rigid body on the same scene object that moves this collider, or null.
     RigidBody* AttachedRigidBody() const;
@@ -73,6 +74,12 @@ class Collider : public Component {
     // Every setter calls it: the physics world reads the fields again at its next step (or ray
     // cast) and leaves colliders whose fields nobody touched alone.
     void FieldsChanged();
+    // A setter's whole work: the field takes the value and the change is flagged.
+    template <class T>
+    void Edit(T& field, T value) {
+        field = std::move(value);
+        FieldsChanged();
+    }
 
   private:
     friend class physics_detail::PhysicsEngine;

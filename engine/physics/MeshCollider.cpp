@@ -1,8 +1,6 @@
 // A triangle-mesh collider.
 #include "engine/physics/MeshCollider.h"
 
-#include <utility>
-
 #include "engine/scene/TypeRegistry.h"
 #include "engine/assets/Mesh.h"
 
@@ -16,16 +14,6 @@ void MeshCollider::DescribeShape(ColliderShapeParams& out) const {
     out.mesh = mesh_.get();
     out.meshVersion = mesh_ ? mesh_->version : 0;
     out.convex = convex_;
-}
-
-void MeshCollider::SetMesh(std::shared_ptr<Mesh> mesh) {
-    mesh_ = std::move(mesh);
-    FieldsChanged();
-}
-
-void MeshCollider::SetConvex(bool convex) {
-    convex_ = convex;
-    FieldsChanged();
 }
 
 void MeshCollider::Reflect(Fields& fields) {

@@ -10,10 +10,10 @@ namespace knead {
 class MeshCollider : public Collider {
   public:
     const std::shared_ptr<Mesh>& GetMesh() const { return mesh_; }
-    void SetMesh(std::shared_ptr<Mesh> mesh);
+    void SetMesh(std::shared_ptr<Mesh> mesh) { Edit(mesh_, std::move(mesh)); }
     // Use the convex hull even where triangles could be used (static and kinematic objects).
     bool Convex() const { return convex_; }
-    void SetConvex(bool convex);
+    void SetConvex(bool convex) { Edit(convex_, convex); }
 
     void DescribeShape(ColliderShapeParams& out) const override;
     void Reflect(Fields& fields) override;

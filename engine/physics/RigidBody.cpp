@@ -86,31 +86,6 @@ Quat RigidBody::Rotation() const {
     return GetTransform().Rotation();
 }
 
-void RigidBody::SetMass(float mass) {
-    mass_ = mass;
-    SettingsChanged();
-}
-void RigidBody::SetDrag(float drag) {
-    drag_ = drag;
-    SettingsChanged();
-}
-void RigidBody::SetAngularDrag(float angularDrag) {
-    angularDrag_ = angularDrag;
-    SettingsChanged();
-}
-void RigidBody::SetUseGravity(bool useGravity) {
-    useGravity_ = useGravity;
-    SettingsChanged();
-}
-void RigidBody::SetKinematic(bool kinematic) {
-    isKinematic_ = kinematic;
-    SettingsChanged();
-}
-void RigidBody::SetConstraints(RigidBodyConstraints constraints) {
-    constraints_ = constraints;
-    SettingsChanged();
-}
-
 void RigidBody::SettingsChanged() {
     if (proxy_) proxy_->settingsChanged = true;
 }

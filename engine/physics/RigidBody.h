@@ -56,17 +56,17 @@ class RigidBody : public Component {
 
     // Settings; edits take effect at the next physics step (or query).
     float Mass() const { return mass_; }
-    void SetMass(float mass);
+    void SetMass(float mass) { Edit(mass_, mass); }
     float Drag() const { return drag_; }  // velocity *= 1 / (1 + drag * step) each step
-    void SetDrag(float drag);
+    void SetDrag(float drag) { Edit(drag_, drag); }
     float AngularDrag() const { return angularDrag_; }  // the same for the angular velocity
-    void SetAngularDrag(float angularDrag);
+    void SetAngularDrag(float angularDrag) { Edit(angularDrag_, angularDrag); }
     bool UseGravity() const { return useGravity_; }
-    void SetUseGravity(bool useGravity);
+    void SetUseGravity(bool useGravity) { Edit(useGravity_, useGravity); }
     bool IsKinematic() const { return isKinematic_; }
-    void SetKinematic(bool kinematic);
+    void SetKinematic(bool kinematic) { Edit(isKinematic_, kinematic); }
     RigidBodyConstraints Constraints() const { return constraints_; }
-    void SetConstraints(RigidBodyConstraints constraints);
+    void SetConstraints(RigidBodyConstraints constraints) { Edit(constraints_, constraints); }
 
     // World-space velocity in units per second; frozen axes read and write as zero. For a
     // kinematic body it is the motion of its last step.
@@ -97,6 +97,11 @@ class RigidBody : public Component {
     friend class physics_detail::PhysicsEngine;
     // Every setter calls it: the physics world compares the settings again at its next step.
     void SettingsChanged();
+    template <class T>
+    void Edit(T& field, T value) {
+        field = value;
+        SettingsChanged();
+    }
     physics_detail::BodyProxy& Proxy() const;
 
     float mass_ = 1.0f;

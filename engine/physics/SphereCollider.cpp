@@ -13,11 +13,6 @@ void SphereCollider::DescribeShape(ColliderShapeParams& out) const {
     out.radius = radius_;
 }
 
-void SphereCollider::SetRadius(float radius) {
-    radius_ = radius;
-    FieldsChanged();
-}
-
 void SphereCollider::Reflect(Fields& fields) {
     Collider::Reflect(fields);
     fields("radius", radius_);

@@ -8,7 +8,7 @@ namespace knead {
 class SphereCollider : public Collider {
   public:
     float Radius() const { return radius_; }
-    void SetRadius(float radius);
+    void SetRadius(float radius) { Edit(radius_, radius); }
 
     void DescribeShape(ColliderShapeParams& out) const override;
     void Reflect(Fields& fields) override;
