@@ -590,6 +590,47 @@ void PhysicsEngine::EnsureShape(ColliderProxy& p) {
 
 // ---------------------------------------------------------------- in and out of the world
 
+namespace {
+
+bool Under(const SceneObject& o, const SceneObject* root) {
+    if (!root) return true;
+    for (const Transform* t = &o.GetTransform(); t; t = t->Parent())
+        if (&t->GetSceneObject() == root) return true;
+    return false;
+}
+
+// Takes out every pair with a side that is leaving.
+struct LeavingPairs : btOverlapCallback {
+    static bool Leaving(const btBroadphaseProxy* proxy) {
+        const ColliderProxy* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return p && p->leaving;
+    }
+    bool processOverlap(btBroadphasePair& pair) override { return Leaving(pair.m_pProxy0) || Leaving(pair.m_pProxy1); }
+};
+
+}  // namespace
+
+void PhysicsEngine::PrepareLeaving(const SceneObject* root) {
+    // Below these the removals' own walks cost less than the extra one.
+    constexpr int kFewPairs = 256;
+    constexpr size_t kFewColliders = 16;
+    btOverlappingPairCache* cache = bt_->world.getPairCache();
+    if (cache->getNumOverlappingPairs() < kFewPairs) return;
+    leaving_.clear();
+    for (ColliderProxy* p : colliders_)
+        if (p->registered && p->InWorld() && Under(*p->owner, root)) leaving_.push_back(p);
+    if (leaving_.size() >= kFewColliders) {
+        for (ColliderProxy* p : leaving_) p->leaving = true;
+        LeavingPairs drop;
+        cache->processAllOverlappingPairs(&drop, &bt_->dispatcher);
+        // Every one of them leaves the world before the next step (a disabled or destroyed
+        // collider is taken out, and a body it carried goes out and in again, finding its
+        // pairs anew), so no pair that should stay is lost.
+        for (ColliderProxy* p : leaving_) p->leaving = false;
+    }
+    leaving_.clear();
+}
+
 void PhysicsEngine::AddToWorld(btRigidBody& body, int layer, bool trigger) {
     bt_->world.addRigidBody(&body, GroupOf(layer), MaskOf(layer));
     if (trigger) ++triggersInWorld_;

@@ -34,6 +34,11 @@ class PhysicsEngine {
 
     void Step(float dt);
     void Sync();
+    // Before the components of `root` and everything below it are disabled together (null:
+    // every object, a scene unload): the overlapping pairs of the colliders about to leave are
+    // dropped in one walk of the pair cache, since the library walks the whole cache for each
+    // object it removes (several milliseconds for a few hundred dough bones in a busy world).
+    void PrepareLeaving(const SceneObject* root);
     // From RigidBody, for a registered body: a move was requested, a force added.
     void MoveRequested() { movesPending_ = true; }
     void ForceAdded() { forcesPending_ = true; }
@@ -106,6 +111,7 @@ class PhysicsEngine {
     std::vector<ColliderProxy*> colliders_;
     std::vector<BodyProxy*> bodies_;
     std::vector<ColliderProxy*> scratch_;
+    std::vector<ColliderProxy*> leaving_;
     ColliderShapeParams shapeScratch_;
     BakedMeshes baked_;
     std::vector<ContactPair> contacts_;

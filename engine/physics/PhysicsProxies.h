@@ -106,6 +106,7 @@ struct alignas(64) ColliderProxy {
     bool registered = false;           // enabled and listed by the engine
     bool ownCountedAsTrigger = false;  // how it was counted when it went into the world
     bool hull = false;                 // the mesh is used as its convex hull
+    bool leaving = false;              // its subtree is being turned off (PrepareLeaving)
     ColliderShapeParams params;        // what the shape was built from
 
     Collider* collider = nullptr;

@@ -13,6 +13,10 @@ PhysicsWorld& PhysicsWorld::Current() {
     return World::Current().System<PhysicsWorld>();
 }
 
+void PhysicsWorld::OnObjectsLeaving(const SceneObject& root) { engine_->PrepareLeaving(&root); }
+
+void PhysicsWorld::OnSceneUnload() { engine_->PrepareLeaving(nullptr); }
+
 void PhysicsWorld::OnPhysicsStep(float step) {
     engine_->Step(step);
 }

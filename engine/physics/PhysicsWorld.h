@@ -41,6 +41,8 @@ class PhysicsWorld : public EngineSystem {
     static PhysicsWorld& Current();
 
     void OnPhysicsStep(float step) override;
+    void OnObjectsLeaving(const SceneObject& root) override;
+    void OnSceneUnload() override;
 
     Vec3 Gravity() const;
     void SetGravity(Vec3 g);

@@ -4,6 +4,8 @@
 
 namespace knead {
 
+class SceneObject;
+
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
@@ -21,6 +23,9 @@ public:
     virtual void OnFrameEnd() {}
     // Before every scene object of the old scene is destroyed by a scene load.
     virtual void OnSceneUnload() {}
+    // Before the components of `root` and everything below it are disabled together, when an
+    // active object turns inactive or is destroyed: a system may prepare for many removals.
+    virtual void OnObjectsLeaving(const SceneObject& root) { (void)root; }
     // App pause/resume and quit, after the components have been told.
     virtual void OnAppPause(bool paused) { (void)paused; }
     virtual void OnQuit() {}

@@ -216,7 +216,10 @@ void World::ApplyComponentState(Component* c) {
 
 void World::OnObjectActiveChanged(SceneObject* o) {
     Transform* p = o->GetTransform().Parent();
-    RefreshActive(o, p ? p->GetSceneObject().activeInHierarchy_ : true);
+    const bool parentActive = p ? p->GetSceneObject().activeInHierarchy_ : true;
+    if (o->activeInHierarchy_ && !(o->activeSelf_ && parentActive))
+        ForEachSystem([o](EngineSystem* s) { s->OnObjectsLeaving(*o); });
+    RefreshActive(o, parentActive);
 }
 
 void World::RefreshActive(SceneObject* o, bool parentActive) {
@@ -275,6 +278,7 @@ void World::DestroyTree(SceneObject* o) {
     // Callbacks first for the whole tree (a child's OnDestroy may still look at its parent).
     std::vector<const SceneObject*> tree;
     CollectTree(*o, tree);
+    if (o->activeInHierarchy_) ForEachSystem([o](EngineSystem* s) { s->OnObjectsLeaving(*o); });
     for (const SceneObject* cso : tree) {
         auto* so = const_cast<SceneObject*>(cso);
         so->destroyPending_ = true;
@@ -521,6 +525,7 @@ bool World::LoadSceneFromJson(const Json& doc, const std::string& name) {
 void World::LoadCheckedScene(const Json& doc, const std::string& name) {
     UnloadForSceneLoad();
     activeScene_ = name;
+    ++sceneLoads_;
     std::vector<SceneObject*> objs = BuildFromJson(doc, "scene " + name, nullptr, nullptr, true);
     ActivateLoaded(objs);
 }

@@ -89,6 +89,8 @@ public:
     // Adds the objects of a document to the current scene without unloading anything.
     std::vector<SceneObject*> AddObjectsFromJson(const Json& doc, const std::string& source);
     const std::string& ActiveSceneName() const { return activeScene_; }
+    // Scene loads so far: changes with every load, also of the scene already shown.
+    uint64_t SceneLoads() const { return sceneLoads_; }
     bool IsSceneLoadPending() const { return !pendingScene_.empty(); }
     Json DumpScene() const;
 
@@ -170,6 +172,7 @@ private:
     RoutineScheduler routines_;
     TimeState time_;
     std::string activeScene_;
+    uint64_t sceneLoads_ = 0;
     std::string pendingScene_;
     struct CachedSceneDocument {
         std::string path;

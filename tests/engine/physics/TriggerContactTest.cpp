@@ -249,6 +249,39 @@ TEST(TriggerContact, DestroyedObjectStopsAtOnce) {
     EXPECT_EQ(probe->total, 2);
 }
 
+// A crowd of overlapping triggers under one object (hundreds of pairs, like a dough's bones)
+// turned off or destroyed at once: its pairs go in one batch, and pairs of what stays (a bone
+// and the mixer beside the crowd, a crowd member's parent that carries a collider of its own)
+// must not go with them, since neither side moves to find them again.
+TEST(TriggerContact, ACrowdTurnedOffTogetherLeavesTheRestTouching) {
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "crowd destroyed" : "crowd deactivated");
+        World world;
+        SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
+        MakeSphere(world, "mixer", {0.6f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+        SceneObject* carrier = MakeSphere(world, "carrier", {-0.6f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+        SceneObject* crowd = world.CreateObject("crowd");
+        crowd->GetTransform().SetParent(&carrier->GetTransform(), false);
+        const int kCrowd = 40;  // 780 pairs among themselves
+        for (int i = 0; i < kCrowd; ++i) {
+            SceneObject* o = MakeSphere(world, "member", {0.01f * i, 0.3f, 0}, 0.4f, true, BodyKind::Kinematic);
+            o->GetTransform().SetParent(&crowd->GetTransform(), true);
+        }
+        ContactProbe* probe = Probe(bone);
+        EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 2 + kCrowd));
+        if (destroy)
+            world.Destroy(crowd);
+        else
+            crowd->SetActive(false);
+        Steps(world, 1);
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 2)) << "the mixer and the carrier still touch";
+        EXPECT_EQ(world.System<PhysicsWorld>().CollidersInWorld(), 3);
+        if (destroy) continue;
+        crowd->SetActive(true);
+        EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 2 + kCrowd));
+    }
+}
+
 struct ScaleCase {
     const char* name;
     void (*scale)(SceneObject* bone, float s);
