@@ -500,7 +500,7 @@ void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, co
 
 void GlSceneRenderer::Prewarm(const World& world) {
     prewarmedWorld_ = &world;
-    prewarmedScene_ = world.ActiveSceneName();
+    prewarmedLoads_ = world.SceneLoads();
     const RenderWorld* rw = world.FindSystem<RenderWorld>();
     const Light* light = rw ? rw->MainLight() : nullptr;
     const bool shadows = shadowsEnabled_ && light && light->shadows && light->shadowStrength > 0;
@@ -536,7 +536,7 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
         meshes_.Collect();
         textures_->Collect();
     }
-    if (prewarmedWorld_ != &world || prewarmedScene_ != world.ActiveSceneName()) Prewarm(world);
+    if (prewarmedWorld_ != &world || prewarmedLoads_ != world.SceneLoads()) Prewarm(world);
     const RenderWorld* rw = world.FindSystem<RenderWorld>();
     Camera* camera = rw ? rw->MainCamera() : nullptr;
     glBindFramebuffer(GL_FRAMEBUFFER, target_);

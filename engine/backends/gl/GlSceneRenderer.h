@@ -53,7 +53,7 @@ public:
     void SetBackFaceCulling(bool on) { cullBackFaces_ = on; }
     // Shadow map passes drawn so far (tests see that a still scene reuses its map).
     int64_t ShadowPasses() const { return shadowPasses_; }
-    // Shader programs built so far, and the last scene prewarmed (tests, benchmarks).
+    // Shader programs built so far (tests, benchmarks).
     int ProgramsBuilt() const { return programsBuilt_; }
 
     GlMeshCache& Meshes() { return meshes_; }
@@ -123,7 +123,7 @@ private:
     bool cullOn_ = false;
     int programsBuilt_ = 0;
     const World* prewarmedWorld_ = nullptr;
-    std::string prewarmedScene_;
+    uint64_t prewarmedLoads_ = 0;  // World::SceneLoads() when it was done
     GLuint target_ = 0;
     int drawCalls_ = 0;
     int particles_ = 0;

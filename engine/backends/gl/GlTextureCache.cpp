@@ -26,9 +26,9 @@ void GlTextureCache::Collect() {
     }
 }
 
-GLuint GlTextureCache::Get(const std::shared_ptr<Texture>& texture, bool srgb) {
+GLuint GlTextureCache::Get(const std::shared_ptr<Texture>& texture, bool srgb, bool clampToEdge) {
     if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return 0;
-    Key key{texture.get(), srgb};
+    Key key{texture.get(), srgb, clampToEdge};
     Entry& e = entries_[key];
     if (e.id && e.source.expired()) {
         // A new texture at the address of a dead one: start over.
@@ -39,11 +39,11 @@ GLuint GlTextureCache::Get(const std::shared_ptr<Texture>& texture, bool srgb) {
         glGenTextures(1, &e.id);
         e.source = texture;
     }
-    if (e.version != texture->uploadVersion) Upload(e, *texture, srgb);
+    if (e.version != texture->uploadVersion) Upload(e, *texture, srgb, clampToEdge);
     return e.id;
 }
 
-void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb) {
+void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb, bool clamp) {
     glBindTexture(GL_TEXTURE_2D, e.id);
     bool rgba = t.Format() == TextureFormat::RGBA32;
     // Three-channel pictures are widened to four: GLES cannot make mip maps of GL_SRGB8, and a
@@ -82,7 +82,7 @@ void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb) {
         uploadedPixels_ += static_cast<int64_t>(t.Width()) * t.Height();
     }
     bool point = t.filterMode == TextureFilter::Point;
-    GLint wrap = t.wrapMode == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    GLint wrap = clamp || t.wrapMode == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);

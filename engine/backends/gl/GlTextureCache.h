@@ -21,8 +21,11 @@ public:
     GlTextureCache& operator=(const GlTextureCache&) = delete;
 
     // Colour pictures are sampled as sRGB (the shader works in linear light); data pictures
-    // such as normal maps are sampled as stored. Null gives 0.
-    GLuint Get(const std::shared_ptr<Texture>& texture, bool srgb);
+    // such as normal maps are sampled as stored. Null gives 0. `clampToEdge` makes a texture
+    // that never repeats whatever its own wrap mode (UI pictures, whose opposite edges must not
+    // blend into their outer texels): a GL texture of its own, set up once at upload, since
+    // changing a texture's sampling every frame stalls a software driver.
+    GLuint Get(const std::shared_ptr<Texture>& texture, bool srgb, bool clampToEdge = false);
     // Uploads done so far (tests and the benchmark check that unchanged textures stay put).
     int64_t UploadCount() const { return uploads_; }
     // Pixels sent to GL so far (a painted texture's uploads follow the brush).
@@ -45,14 +48,15 @@ private:
     struct Key {
         const Texture* texture;
         bool srgb;
-        bool operator==(const Key& o) const { return texture == o.texture && srgb == o.srgb; }
+        bool clamp;
+        bool operator==(const Key& o) const { return texture == o.texture && srgb == o.srgb && clamp == o.clamp; }
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {
-            return std::hash<const void*>()(k.texture) ^ (k.srgb ? 0x9e3779b9u : 0u);
+            return std::hash<const void*>()(k.texture) ^ (k.srgb ? 0x9e3779b9u : 0u) ^ (k.clamp ? 0x7f4a7c15u : 0u);
         }
     };
-    void Upload(Entry& e, Texture& t, bool srgb);
+    void Upload(Entry& e, Texture& t, bool srgb, bool clamp);
     // Copies a rectangle of a three-channel texture into widen_ as four channels (alpha 255).
     const uint8_t* Widen(const Texture& t, int x, int y, int width, int height);
 

@@ -117,7 +117,7 @@ void GlUiRenderer::AddImage(const Image& image) {
     rt->Sync();
     const Mat4& m = image.GetTransform().LocalToWorld();
     UiRect r = rt->LocalRect();
-    GLuint tex = image.sprite ? textures_->Get(image.sprite, false) : 0;
+    GLuint tex = image.sprite ? textures_->Get(image.sprite, false, true) : 0;
     Use(tex ? tex : white_, false);
 
     if (image.type == ImageType::Sliced && image.sprite) {
@@ -306,8 +306,16 @@ void GlUiRenderer::AddText(const Text& text) {
     }
 }
 
+void GlUiRenderer::Prewarm(const World& world) {
+    prewarmedWorld_ = &world;
+    prewarmedLoads_ = world.SceneLoads();
+    for (Image* image : world.FindComponents<Image>(true))
+        if (image->sprite) textures_->Get(image->sprite, false, true);
+}
+
 void GlUiRenderer::Draw(const World& world, int width, int height) {
     drawCalls_ = 0;
+    if (prewarmedWorld_ != &world || prewarmedLoads_ != world.SceneLoads()) Prewarm(world);
     Canvas::CollectDrawOrder(world, order_);
     if (order_.empty()) return;
     vertices_.clear();
@@ -343,13 +351,6 @@ void GlUiRenderer::Draw(const World& world, int width, int height) {
     for (const Batch& b : batches_) {
         if (!b.count) continue;
         glBindTexture(GL_TEXTURE_2D, b.texture);
-        if (!b.font) {
-            // A picture's edges are its own: repeating (a texture's default, for the scene's
-            // tiled materials) blends the opposite edge into the outer texels, a thin line
-            // along the top of a sprite whose bottom row is drawn.
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
         program_.SetInt("uAlphaTexture", b.alpha ? 1 : 0);
         // The atlas may have grown since the frame's first glyphs: texels hold either way.
         const float scale = b.font ? 1.0f / static_cast<float>(b.font->AtlasSize()) : 1.0f;

@@ -34,6 +34,9 @@ public:
     bool Init(bool gles, GlTextureCache& textures, std::string& error);
     // Draws every canvas of the world over a viewport of this many pixels.
     void Draw(const World& world, int width, int height);
+    // Uploads the picture of every image in the world, shown or not, so a window that opens
+    // during play does not wait for its uploads (Draw calls it when the scene changed).
+    void Prewarm(const World& world);
 
     // Lays a label out: glyph boxes in the rect's own units (for tests that check where text
     // lands). Empty when the font is missing.
@@ -86,6 +89,8 @@ private:
     };
     std::vector<Line> lines_;
     int drawCalls_ = 0;
+    const World* prewarmedWorld_ = nullptr;
+    uint64_t prewarmedLoads_ = 0;  // World::SceneLoads() when it was done
 };
 
 }  // namespace knead

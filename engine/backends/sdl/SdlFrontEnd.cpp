@@ -342,6 +342,10 @@ void SdlFrontEnd::Swap() {
 
 void SdlFrontEnd::Present(World& world, int64_t frame) {
     if (!renderer_) return;
+    if (world.SceneLoads() != presentedLoads_) {
+        presentedLoads_ = world.SceneLoads();
+        loadFrameDrawn_ = true;
+    }
     Draw(world);
     if (!options_.screenshotFile.empty() && !screenshotDone_) {
         int64_t target = options_.screenshotFrame > 0 ? options_.screenshotFrame : options_.frames;
@@ -386,6 +390,13 @@ float SdlFrontEnd::FrameTime() {
     uint64_t last = lastCounter_;
     lastCounter_ = now;
     if (fixedStep_ || last == 0) return kFixedFrameTime;
+    if (loadFrameDrawn_) {
+        // The last frame loaded a scene and uploaded what it shows: its length is loading, not
+        // play. Simulating it would start the scene with a quarter second of physics steps in
+        // one frame (a stall of its own) and a visible jump.
+        loadFrameDrawn_ = false;
+        return kFixedFrameTime;
+    }
     double dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
     // A stall (a dragged window, a debugger) must not turn into one giant step.
     if (dt > 0.25) dt = 0.25;

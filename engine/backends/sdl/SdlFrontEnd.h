@@ -89,6 +89,9 @@ private:
 
     // Frame timing.
     uint64_t lastCounter_ = 0;
+    // The scene load last drawn; a frame that drew a new one is not timed as play (below).
+    uint64_t presentedLoads_ = 0;
+    bool loadFrameDrawn_ = false;
     FramePacer pacer_;
     bool fixedStep_ = false;
     bool pacing_ = true;

@@ -137,6 +137,27 @@ TEST_F(RenderCostTest, EveryVariantIsBuiltBeforeTheFirstFrame) {
     EXPECT_EQ(scene.ProgramsBuilt(), built) << "showing the hidden box built no shader in play";
 }
 
+TEST_F(RenderCostTest, HiddenPicturesAreUploadedBeforeTheFirstFrame) {
+    AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    SceneObject* canvas = AddCanvas();
+    auto picture = std::make_shared<Texture>(64, 64, TextureFormat::RGBA32, true);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) picture->SetPixel32(x, y, Color32{40, 160, 90, 255});
+    picture->Apply();
+    SceneObject* window = AddRect(canvas, "Window", {0, 0}, {600, 600});
+    window->AddComponent<Image>()->sprite = picture;
+    window->SetActive(false);
+    Step();
+    Capture();
+    const int64_t uploads = frontEnd->Renderer().Textures().UploadCount();
+    window->SetActive(true);
+    Step();
+    Frame f = Capture();
+    EXPECT_EQ(frontEnd->Renderer().Textures().UploadCount(), uploads) << "opening the window uploaded its picture in play";
+    Rgb c = Centre(f);
+    EXPECT_NEAR(c.g, 160, 2) << "and it shows";
+}
+
 TEST_F(RenderCostTest, AScaledOrMultisampledSceneShowsTheSamePicture) {
     AddCamera({0, 1.5f, -4}, {0, 0, 0}, background);
     AddLight({0.45f, -0.75f, 0.5f});
