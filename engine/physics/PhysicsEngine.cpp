@@ -592,13 +592,6 @@ void PhysicsEngine::EnsureShape(ColliderProxy& p) {
 
 namespace {
 
-bool Under(const SceneObject& o, const SceneObject* root) {
-    if (!root) return true;
-    for (const Transform* t = &o.GetTransform(); t; t = t->Parent())
-        if (&t->GetSceneObject() == root) return true;
-    return false;
-}
-
 // Takes out every pair with a side that is leaving.
 struct LeavingPairs : btOverlapCallback {
     static bool Leaving(const btBroadphaseProxy* proxy) {
@@ -608,21 +601,43 @@ struct LeavingPairs : btOverlapCallback {
     bool processOverlap(btBroadphasePair& pair) override { return Leaving(pair.m_pProxy0) || Leaving(pair.m_pProxy1); }
 };
 
+// Below these the removals' own walks cost less than the extra one.
+constexpr int kFewPairs = 256;
+constexpr size_t kFewLeaving = 16;
+
 }  // namespace
 
-void PhysicsEngine::PrepareLeaving(const SceneObject* root) {
-    // Below these the removals' own walks cost less than the extra one.
-    constexpr int kFewPairs = 256;
-    constexpr size_t kFewColliders = 16;
-    btOverlappingPairCache* cache = bt_->world.getPairCache();
-    if (cache->getNumOverlappingPairs() < kFewPairs) return;
+void PhysicsEngine::PrepareLeaving(const SceneObject& root) {
+    if (bt_->world.getPairCache()->getNumOverlappingPairs() < kFewPairs) return;
+    leaving_.clear();
+    walk_.clear();
+    walk_.push_back(&root.GetTransform());
+    while (!walk_.empty()) {
+        const Transform* t = walk_.back();
+        walk_.pop_back();
+        for (const auto& c : t->GetSceneObject().Components())
+            if (auto* col = dynamic_cast<Collider*>(c.get()))
+                if (ColliderProxy* p = col->proxy_.get(); p && p->registered && p->engine == this && p->InWorld())
+                    leaving_.push_back(p);
+        for (const Transform* child : t->Children()) walk_.push_back(child);
+    }
+    DropLeavingPairs();
+}
+
+void PhysicsEngine::PrepareDestructions() {
+    if (bt_->world.getPairCache()->getNumOverlappingPairs() < kFewPairs) return;
     leaving_.clear();
     for (ColliderProxy* p : colliders_)
-        if (p->registered && p->InWorld() && Under(*p->owner, root)) leaving_.push_back(p);
-    if (leaving_.size() >= kFewColliders) {
+        if (p->registered && p->InWorld() && (p->owner->IsDestroyPending() || p->collider->IsDestroyPending()))
+            leaving_.push_back(p);
+    DropLeavingPairs();
+}
+
+void PhysicsEngine::DropLeavingPairs() {
+    if (leaving_.size() >= kFewLeaving) {
         for (ColliderProxy* p : leaving_) p->leaving = true;
         LeavingPairs drop;
-        cache->processAllOverlappingPairs(&drop, &bt_->dispatcher);
+        bt_->world.getPairCache()->processAllOverlappingPairs(&drop, &bt_->dispatcher);
         // Every one of them leaves the world before the next step (a disabled or destroyed
         // collider is taken out, and a body it carried goes out and in again, finding its
         // pairs anew), so no pair that should stay is lost.

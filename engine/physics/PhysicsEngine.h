@@ -34,11 +34,14 @@ class PhysicsEngine {
 
     void Step(float dt);
     void Sync();
-    // Before the components of `root` and everything below it are disabled together (null:
-    // every object, a scene unload): the overlapping pairs of the colliders about to leave are
-    // dropped in one walk of the pair cache, since the library walks the whole cache for each
-    // object it removes (several milliseconds for a few hundred dough bones in a busy world).
-    void PrepareLeaving(const SceneObject* root);
+    // Before the components of `root` and everything below it are disabled together (it turns
+    // inactive or is destroyed, also by a scene load): the overlapping pairs of the colliders
+    // about to leave are dropped in one walk of the pair cache, since the library walks the
+    // whole cache for each object it removes (several milliseconds for a few hundred dough
+    // bones in a busy world).
+    void PrepareLeaving(const SceneObject& root);
+    // The same for everything marked for destruction, before the end of the frame destroys it.
+    void PrepareDestructions();
     // From RigidBody, for a registered body: a move was requested, a force added.
     void MoveRequested() { movesPending_ = true; }
     void ForceAdded() { forcesPending_ = true; }
@@ -104,6 +107,9 @@ class PhysicsEngine {
     int MaskOf(int layer) const { return static_cast<int>(layerMasks_[layer & 31]); }
     void AddToWorld(btRigidBody& body, int layer, bool trigger);
     void RemoveFromWorld(btRigidBody& body, bool trigger);
+    // Drops the overlapping pairs of the colliders in leaving_ in one walk when there are
+    // enough of them; empties leaving_.
+    void DropLeavingPairs();
 
     struct Bullet;
     std::unique_ptr<Bullet> bt_;
@@ -112,6 +118,7 @@ class PhysicsEngine {
     std::vector<BodyProxy*> bodies_;
     std::vector<ColliderProxy*> scratch_;
     std::vector<ColliderProxy*> leaving_;
+    std::vector<const Transform*> walk_;
     ColliderShapeParams shapeScratch_;
     BakedMeshes baked_;
     std::vector<ContactPair> contacts_;

@@ -13,9 +13,9 @@ PhysicsWorld& PhysicsWorld::Current() {
     return World::Current().System<PhysicsWorld>();
 }
 
-void PhysicsWorld::OnObjectsLeaving(const SceneObject& root) { engine_->PrepareLeaving(&root); }
+void PhysicsWorld::OnObjectsLeaving(const SceneObject& root) { engine_->PrepareLeaving(root); }
 
-void PhysicsWorld::OnSceneUnload() { engine_->PrepareLeaving(nullptr); }
+void PhysicsWorld::OnDestructionsDue() { engine_->PrepareDestructions(); }
 
 void PhysicsWorld::OnPhysicsStep(float step) {
     engine_->Step(step);

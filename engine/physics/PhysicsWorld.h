@@ -42,7 +42,7 @@ class PhysicsWorld : public EngineSystem {
 
     void OnPhysicsStep(float step) override;
     void OnObjectsLeaving(const SceneObject& root) override;
-    void OnSceneUnload() override;
+    void OnDestructionsDue() override;
 
     Vec3 Gravity() const;
     void SetGravity(Vec3 g);

@@ -26,6 +26,9 @@ public:
     // Before the components of `root` and everything below it are disabled together, when an
     // active object turns inactive or is destroyed: a system may prepare for many removals.
     virtual void OnObjectsLeaving(const SceneObject& root) { (void)root; }
+    // At the end of the frame, before the objects and components marked for destruction
+    // (IsDestroyPending) are destroyed together.
+    virtual void OnDestructionsDue() {}
     // App pause/resume and quit, after the components have been told.
     virtual void OnAppPause(bool paused) { (void)paused; }
     virtual void OnQuit() {}

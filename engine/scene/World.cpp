@@ -336,6 +336,7 @@ void World::CompactAfterDestroy() {
 
 void World::ProcessDestructions() {
     for (int guard = 0; guard < 16 && (!destroyQueue_.empty() || !destroyComponents_.empty()); ++guard) {
+        ForEachSystem([](EngineSystem* s) { s->OnDestructionsDue(); });
         destroyComponentsWork_.clear();
         destroyComponentsWork_.swap(destroyComponents_);
         for (auto& r : destroyComponentsWork_)

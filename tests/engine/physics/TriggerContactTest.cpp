@@ -250,33 +250,45 @@ TEST(TriggerContact, DestroyedObjectStopsAtOnce) {
 }
 
 // A crowd of overlapping triggers under one object (hundreds of pairs, like a dough's bones)
-// turned off or destroyed at once: its pairs go in one batch, and pairs of what stays (a bone
-// and the mixer beside the crowd, a crowd member's parent that carries a collider of its own)
-// must not go with them, since neither side moves to find them again.
-TEST(TriggerContact, ACrowdTurnedOffTogetherLeavesTheRestTouching) {
-    for (bool destroy : {false, true}) {
-        SCOPED_TRACE(destroy ? "crowd destroyed" : "crowd deactivated");
+// turned off, destroyed (whole or member by member in one frame), or unloaded with its scene:
+// its pairs go in one batch, and pairs of what
+// stays (a bone and the mixer beside the crowd, kept across scene loads; the crowd's carrier with
+// a collider of its own) must not go with them, since neither side moves to find them again.
+TEST(TriggerContact, ACrowdLeavingTogetherLeavesTheRestTouching) {
+    enum class Off { Deactivated, Destroyed, MembersDestroyed, SceneLoaded };
+    const char* names[] = {"crowd deactivated", "crowd destroyed", "members destroyed", "scene loaded"};
+    for (Off off : {Off::Deactivated, Off::Destroyed, Off::MembersDestroyed, Off::SceneLoaded}) {
+        SCOPED_TRACE(names[static_cast<int>(off)]);
         World world;
         SceneObject* bone = MakeSphere(world, "bone", {0, 0, 0}, 0.5f, false, BodyKind::Kinematic);
-        MakeSphere(world, "mixer", {0.6f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+        SceneObject* mixer = MakeSphere(world, "mixer", {0.6f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
+        bone->DontDestroyOnLoad();
+        mixer->DontDestroyOnLoad();
         SceneObject* carrier = MakeSphere(world, "carrier", {-0.6f, 0, 0}, 0.5f, true, BodyKind::Kinematic);
         SceneObject* crowd = world.CreateObject("crowd");
         crowd->GetTransform().SetParent(&carrier->GetTransform(), false);
         const int kCrowd = 40;  // 780 pairs among themselves
+        std::vector<SceneObject*> members;
         for (int i = 0; i < kCrowd; ++i) {
             SceneObject* o = MakeSphere(world, "member", {0.01f * i, 0.3f, 0}, 0.4f, true, BodyKind::Kinematic);
             o->GetTransform().SetParent(&crowd->GetTransform(), true);
+            members.push_back(o);
         }
         ContactProbe* probe = Probe(bone);
         EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 2 + kCrowd));
-        if (destroy)
-            world.Destroy(crowd);
-        else
-            crowd->SetActive(false);
+        int staying = 2;  // the mixer and the carrier
+        if (off == Off::Deactivated) crowd->SetActive(false);
+        if (off == Off::Destroyed) world.Destroy(crowd);
+        if (off == Off::MembersDestroyed)
+            for (SceneObject* m : members) world.Destroy(m);
+        if (off == Off::SceneLoaded) {
+            ASSERT_TRUE(world.LoadSceneFromJson(Json::parse(R"({"objects": []})"), "next"));
+            staying = 1;  // the carrier went with the scene
+        }
         Steps(world, 1);
-        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 2)) << "the mixer and the carrier still touch";
-        EXPECT_EQ(world.System<PhysicsWorld>().CollidersInWorld(), 3);
-        if (destroy) continue;
+        EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, staying)) << "what stays still touches";
+        EXPECT_EQ(world.System<PhysicsWorld>().CollidersInWorld(), staying + 1);
+        if (off != Off::Deactivated) continue;
         crowd->SetActive(true);
         EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 2 + kCrowd));
     }
