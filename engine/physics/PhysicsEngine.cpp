@@ -608,19 +608,14 @@ constexpr size_t kFewLeaving = 16;
 }  // namespace
 
 void PhysicsEngine::PrepareLeaving(const SceneObject& root) {
-    if (bt_->world.getPairCache()->getNumOverlappingPairs() < kFewPairs) return;
+    // A tree marked for destruction was seen whole by PrepareDestructions at the frame's end.
+    if (root.IsDestroyPending() || bt_->world.getPairCache()->getNumOverlappingPairs() < kFewPairs) return;
+    subtreeColliders_.clear();
+    root.GetComponentsInChildren(subtreeColliders_);
     leaving_.clear();
-    walk_.clear();
-    walk_.push_back(&root.GetTransform());
-    while (!walk_.empty()) {
-        const Transform* t = walk_.back();
-        walk_.pop_back();
-        for (const auto& c : t->GetSceneObject().Components())
-            if (auto* col = dynamic_cast<Collider*>(c.get()))
-                if (ColliderProxy* p = col->proxy_.get(); p && p->registered && p->engine == this && p->InWorld())
-                    leaving_.push_back(p);
-        for (const Transform* child : t->Children()) walk_.push_back(child);
-    }
+    for (Collider* c : subtreeColliders_)
+        if (ColliderProxy* p = c->proxy_.get(); p && p->registered && p->engine == this && p->InWorld())
+            leaving_.push_back(p);
     DropLeavingPairs();
 }
 

@@ -118,7 +118,7 @@ class PhysicsEngine {
     std::vector<BodyProxy*> bodies_;
     std::vector<ColliderProxy*> scratch_;
     std::vector<ColliderProxy*> leaving_;
-    std::vector<const Transform*> walk_;
+    std::vector<Collider*> subtreeColliders_;
     ColliderShapeParams shapeScratch_;
     BakedMeshes baked_;
     std::vector<ContactPair> contacts_;
