@@ -337,10 +337,20 @@ bool Live(const Collider* c) {
     return c && c->IsActiveAndEnabled() && !c->GetSceneObject().IsDestroyPending();
 }
 
+// The library's pools of contact points and narrow-phase algorithms are made whole at start
+// (4096 of each by default: 4.4 MB, written through). A level keeps about 650 of each at its
+// busiest; past the pool the library takes each one from the heap.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 }  // namespace
 
 struct PhysicsEngine::Bullet {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -1072,16 +1082,13 @@ void PhysicsEngine::FindTriggerContacts() {
         auto* a = static_cast<ColliderProxy*>(o0->getUserPointer());
         auto* b = static_cast<ColliderProxy*>(o1->getUserPointer());
         if (!a || !b) continue;
-        // Pairs where neither object can hear a contact are not tested. A collider whose
-        // object starts to hear counts as moved: its pairs were not tested while nobody heard.
+        // Pairs where neither object can hear a contact are not tested, and get no narrow-phase
+        // algorithm or contact points: in a kitchen of resting pieces nearly every trigger pair
+        // is one of these. A collider whose object starts to hear counts as moved: its pairs
+        // were not tested while nobody heard.
         TakeHearing(*a);
         TakeHearing(*b);
-        if (!a->hears && !b->hears) {
-            // A pair met for the first time is still tested once, so the library makes its
-            // algorithm and contact points as it would for a heard pair.
-            if (!pair.m_algorithm) Touching(pair, false);
-            continue;
-        }
+        if (!a->hears && !b->hears) continue;
         const bool unmoved =
             a->movedBeforePass < triggerPass_ && b->movedBeforePass < triggerPass_;
         if (!Touching(pair, unmoved)) continue;
@@ -1152,6 +1159,10 @@ void PhysicsEngine::SetLayerCollision(int a, int b, bool collide) {
 bool PhysicsEngine::LayerCollision(int a, int b) const {
     if (a < 0 || a > 31 || b < 0 || b > 31) return false;
     return (layerMasks_[a] >> b) & 1u;
+}
+
+int PhysicsEngine::ContactCachesHeld() const {
+    return bt_->dispatcher.getNumManifolds();
 }
 
 int PhysicsEngine::CollidersInWorld() const {

@@ -59,6 +59,7 @@ class PhysicsEngine {
     int TriggerContactsLastStep() const { return contactsLastStep_; }
     int MeshBakesMade() const { return baked_.BakesMade(); }
     int CollidersInWorld() const;
+    int ContactCachesHeld() const;
 
     // Bullet's allocations, counted through its allocator hook.
     static uint64_t AllocationCount();

@@ -54,6 +54,9 @@ int PhysicsWorld::TriggerContactsLastStep() const {
 int PhysicsWorld::CollidersInWorld() const {
     return engine_->CollidersInWorld();
 }
+int PhysicsWorld::ContactCachesHeld() const {
+    return engine_->ContactCachesHeld();
+}
 int PhysicsWorld::MeshBakesMade() const { return engine_->MeshBakesMade(); }
 uint64_t PhysicsWorld::LibraryAllocationCount() {
     return physics_detail::PhysicsEngine::AllocationCount();

@@ -68,6 +68,9 @@ class PhysicsWorld : public EngineSystem {
     // Figures for tests and benchmarks.
     int TriggerContactsLastStep() const;
     int CollidersInWorld() const;
+    // Pairs holding the physics library's contact points: solid pairs it has met and the
+    // trigger pairs that were tested (each costs about a kilobyte).
+    int ContactCachesHeld() const;
     // Allocations made by the physics library since start (counted through its allocator hook).
     static uint64_t LibraryAllocationCount();
     // Meshes baked into collision triangles by this world so far (a mesh's bake is shared by its

@@ -533,9 +533,9 @@ TEST(TriggerContact, ComponentsKnowWhetherTheyCanHear) {
     EXPECT_FALSE(collider->HearsTriggerContacts());
 }
 
-// Pairs where neither object can hear are not counted or tested; a listener that arrives hears
-// the pair as it is then, though it moved while nobody heard (the bounds overlap throughout, so
-// the pair itself stays), and however the listener was made.
+// Pairs where neither object can hear are not counted or tested, and hold no contact points;
+// a listener that arrives hears the pair as it is then, though it moved while nobody heard (the
+// bounds overlap throughout, so the pair itself stays), and however the listener was made.
 TEST(TriggerContact, UnheardPairsWaitForAListener) {
     struct Case {
         const char* how;
@@ -556,11 +556,13 @@ TEST(TriggerContact, UnheardPairsWaitForAListener) {
         MakeSphere(world, "far", {5, 0, 0}, 0.5f, true, BodyKind::Kinematic);
         Steps(world, 3);
         EXPECT_EQ(physics.TriggerContactsLastStep(), 0);
+        EXPECT_EQ(physics.ContactCachesHeld(), 0);
         mixer->GetTransform().SetPosition({1.02f, 0, 0});  // apart, bounds still overlapping
         Steps(world, 2);
         ContactProbe* probe = k.listen(bone);
         ASSERT_NE(probe, nullptr);
         EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 0));
+        EXPECT_EQ(physics.ContactCachesHeld(), 1);  // the heard pair's
         mixer->GetTransform().SetPosition({0.6f, 0, 0});
         EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 1));
         EXPECT_EQ(physics.TriggerContactsLastStep(), 1);
