@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 namespace knead {
 
@@ -28,7 +27,15 @@ bool GlFont::Load(const std::string& path, std::string& error) {
         error = "cannot open the font " + path;
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read at its exact size: the face is kept whole for as long as the font is loaded.
+    std::vector<unsigned char> bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (length > 0) {
+        bytes.resize(static_cast<size_t>(length));
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) bytes.clear();
+    }
     int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
     if (bytes.empty() || offset < 0 || !stbtt_InitFont(&impl_->info, bytes.data(), offset)) {
         error = "not a TrueType font: " + path;
@@ -39,11 +46,9 @@ bool GlFont::Load(const std::string& path, std::string& error) {
     stbtt_InitFont(&impl_->info, data_.data(), offset);
     stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
     size_ = kFirstAtlasSize;
-    atlas_.assign(static_cast<size_t>(size_) * static_cast<size_t>(size_), 0);
     glyphs_.clear();
     shelfX_ = shelfY_ = shelfHeight_ = 0;
-    dirtyMinY_ = size_;
-    dirtyMaxY_ = 0;
+    full_ = false;
     return true;
 }
 
@@ -65,27 +70,34 @@ bool GlFont::HasGlyph(uint32_t codePoint) const {
 
 void GlFont::BeginFrame() {
     if (!full_) return;
+    // The texture keeps the old texels: every glyph is uploaded with its border, so what a new
+    // glyph's quad samples is its own, and the rest is never sampled.
     full_ = false;
     glyphs_.clear();
-    std::fill(atlas_.begin(), atlas_.end(), 0);
     shelfX_ = shelfY_ = shelfHeight_ = 0;
-    dirtyMinY_ = 0;
-    dirtyMaxY_ = size_;
 }
 
 bool GlFont::Grow() {
     if (size_ >= kMaxAtlasSize) return false;
-    const int side = size_ * 2;
-    std::vector<unsigned char> bigger(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
-    for (int y = 0; y < size_; ++y)
-        std::copy_n(&atlas_[static_cast<size_t>(y) * static_cast<size_t>(size_)], size_,
-                    &bigger[static_cast<size_t>(y) * static_cast<size_t>(side)]);
-    atlas_ = std::move(bigger);
-    size_ = side;
-    // The current shelf runs on into the new columns; the next ones start below it.
-    dirtyMinY_ = 0;
-    dirtyMaxY_ = size_;
+    // The current shelf runs on into the new columns; the next ones start below it. The new
+    // texture is made, and the glyphs put back in it, by the next Flush.
+    size_ *= 2;
     return true;
+}
+
+void GlFont::Upload(uint64_t key, int x, int y) {
+    const stbtt_fontinfo* info = &impl_->info;
+    const float scale = impl_->EmScale(static_cast<float>(key >> 32));
+    const int glyph = stbtt_FindGlyphIndex(info, static_cast<int>(key & 0xFFFFFFFFu));
+    int ix0, iy0, ix1, iy1;
+    stbtt_GetGlyphBitmapBox(info, glyph, scale, scale, &ix0, &iy0, &ix1, &iy1);
+    const int w = ix1 - ix0, h = iy1 - iy0;
+    const int pw = w + 2, ph = h + 2;
+    scratch_.assign(static_cast<size_t>(pw) * static_cast<size_t>(ph), 0);
+    stbtt_MakeGlyphBitmap(info, &scratch_[static_cast<size_t>(pw) + 1], w, h, pw, scale, scale, glyph);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RED, GL_UNSIGNED_BYTE, scratch_.data());
 }
 
 const GlGlyph& GlFont::Glyph(uint32_t codePoint, int pixelSize) {
@@ -121,13 +133,11 @@ const GlGlyph& GlFont::Glyph(uint32_t codePoint, int pixelSize) {
         full_ = true;          // the largest atlas is full: wiped next frame
         return g;
     }
+    // A texture of the atlas's present size takes the glyph now; a new one gets every glyph.
+    if (texture_ && textureSize_ == size_) Upload(key, shelfX_, shelfY_);
     int ax = shelfX_ + 1, ay = shelfY_ + 1;
-    stbtt_MakeGlyphBitmap(info, &atlas_[static_cast<size_t>(ay) * static_cast<size_t>(size_) + static_cast<size_t>(ax)],
-                          w, h, size_, scale, scale, glyph);
     shelfX_ += pw;
     shelfHeight_ = std::max(shelfHeight_, ph);
-    dirtyMinY_ = std::min(dirtyMinY_, ay);
-    dirtyMaxY_ = std::max(dirtyMaxY_, ay + h);
     // stbtt boxes are y down from the baseline; ours are y up.
     g.x0 = static_cast<float>(ix0);
     g.x1 = static_cast<float>(ix1);
@@ -143,28 +153,20 @@ const GlGlyph& GlFont::Glyph(uint32_t codePoint, int pixelSize) {
 }
 
 void GlFont::Flush() {
-    if (textureSize_ != size_) {
-        // First use, or the atlas grew: new storage with every glyph.
-        if (!texture_) glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_, size_, 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        textureSize_ = size_;
-        dirtyMinY_ = size_;
-        dirtyMaxY_ = 0;
-        return;
-    }
-    if (dirtyMaxY_ <= dirtyMinY_) return;
+    // One glyph's room is kept for the next; a large one's is given back.
+    if (scratch_.capacity() > 64 * 1024) std::vector<unsigned char>().swap(scratch_);
+    if (textureSize_ == size_) return;
+    // First use, or the atlas grew: new storage, and every glyph rasterised into it again.
+    if (!texture_) glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyMinY_, size_, dirtyMaxY_ - dirtyMinY_, GL_RED, GL_UNSIGNED_BYTE,
-                    &atlas_[static_cast<size_t>(dirtyMinY_) * static_cast<size_t>(size_)]);
-    dirtyMinY_ = size_;
-    dirtyMaxY_ = 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_, size_, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    textureSize_ = size_;
+    for (const auto& [key, g] : glyphs_)
+        if (g.visible) Upload(key, static_cast<int>(g.u0) - 1, static_cast<int>(g.v0) - 1);
 }
 
 uint32_t NextCodePoint(std::string_view s, size_t& pos) {

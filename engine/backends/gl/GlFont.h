@@ -1,7 +1,10 @@
 // One TrueType face (stb_truetype) with its glyphs rasterised on demand into a one-channel
 // atlas texture, at the pixel sizes the UI asks for. The atlas starts small and doubles its side
 // when a glyph no longer fits, up to kMaxAtlasSize; glyphs keep their texel positions when it
-// grows, so their coordinates are given in texels.
+// grows, so their coordinates are given in texels. The atlas lives on the GPU only (no copy in
+// memory): a new glyph is uploaded with its blank border as it is rasterised, and a grown atlas
+// has every glyph rasterised again into its new texture by the next Flush. Glyph and Flush need
+// the GL context.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -61,15 +64,17 @@ public:
 private:
     // Doubles the atlas side, keeping every glyph where it is; false at the largest size.
     bool Grow();
+    // Rasterises a glyph with a blank border of one texel and uploads it with its top-left
+    // border texel at (x, y) of the atlas texture.
+    void Upload(uint64_t key, int x, int y);
     int size_ = kFirstAtlasSize;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<unsigned char> data_;
-    std::vector<unsigned char> atlas_;
     std::unordered_map<uint64_t, GlGlyph> glyphs_;
+    std::vector<unsigned char> scratch_;  // one glyph's bitmap on its way to the texture
     GLuint texture_ = 0;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
-    int dirtyMinY_ = kFirstAtlasSize, dirtyMaxY_ = 0;
     bool full_ = false;
     int textureSize_ = 0;  // the side of the GL texture's storage, 0 before it is made
 };

@@ -133,6 +133,32 @@ TEST_F(UiRenderTest, LongTextWrapsWithinItsWidth) {
     EXPECT_GT(right, 250.0f) << "without wrapping one line runs past the rect";
 }
 
+// The glyph atlas keeps no copy in memory: when it grows, or fills up and starts again, the
+// glyphs still on screen are rasterised anew into the texture, and the text looks the same.
+TEST_F(UiRenderTest, TextLooksTheSameAfterTheAtlasGrowsOrStartsAgain) {
+    SceneObject* canvas = AddCanvas();
+    Text* label = AddLabel(canvas, "Тесто 42", {0, 500}, {800, 160}, Color(0.85f, 0.1f, 0.1f));
+    Step();
+    const Frame before = Capture();
+    ASSERT_FALSE(before.rgba.empty());
+    GlFont& font = frontEnd->Renderer().Ui().Font(label->bold);
+    const int side = font.AtlasSize();
+    int size = 200;
+    // Large glyphs off screen until the atlas doubles, then until the largest one is full.
+    while (font.AtlasSize() == side && size < 1000) font.Glyph('W', size++);
+    ASSERT_EQ(font.AtlasSize(), 2 * side);
+    Step();
+    const Frame grown = Capture();
+    EXPECT_EQ(grown.rgba, before.rgba) << "the text changed when the atlas grew";
+    bool full = false;
+    while (!full && size < 2000) full = !font.Glyph('W', size++).visible;
+    ASSERT_TRUE(full);
+    ASSERT_EQ(font.AtlasSize(), GlFont::kMaxAtlasSize);
+    Step();  // the full atlas starts again with what is on screen
+    const Frame again = Capture();
+    EXPECT_EQ(again.rgba, before.rgba) << "the text changed when the atlas started again";
+}
+
 TEST_F(UiRenderTest, FontsCoverLatinAndCyrillic) {
     for (bool bold : {false, true}) {
         GlFont& font = frontEnd->Renderer().Ui().Font(bold);
