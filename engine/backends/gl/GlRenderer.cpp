@@ -86,6 +86,8 @@ bool GlRenderer::EnsureTargets(int width, int height, int samples) {
 }
 
 void GlRenderer::Render(const World& world, int width, int height) {
+    // The canvases' uploads before the scene's draws, which they would otherwise wait for.
+    ui_.Prepare(world);
     const int samples = quality_.msaaSamples;
     int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality_.renderScale)));
     int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality_.renderScale)));

@@ -313,22 +313,28 @@ void GlUiRenderer::Prewarm(const World& world) {
         if (image->sprite) textures_->Get(image->sprite, false, true);
 }
 
-void GlUiRenderer::Draw(const World& world, int width, int height) {
-    drawCalls_ = 0;
+void GlUiRenderer::Prepare(const World& world) {
+    prepared_ = &world;
     if (prewarmedWorld_ != &world || prewarmedLoads_ != world.SceneLoads()) Prewarm(world);
     Canvas::CollectDrawOrder(world, order_);
-    if (order_.empty()) return;
     vertices_.clear();
     batches_.clear();
+    if (order_.empty()) return;
     regular_.BeginFrame();
     bold_.BeginFrame();
     for (Graphic* g : order_) {
         if (const auto* image = dynamic_cast<const Image*>(g)) AddImage(*image);
         else if (const auto* text = dynamic_cast<const Text*>(g)) AddText(*text);
     }
-    if (vertices_.empty()) return;
     regular_.Flush();
     bold_.Flush();
+}
+
+void GlUiRenderer::Draw(const World& world, int width, int height) {
+    drawCalls_ = 0;
+    if (prepared_ != &world) Prepare(world);
+    prepared_ = nullptr;
+    if (vertices_.empty()) return;
 
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);

@@ -32,7 +32,13 @@ public:
     // system's DejaVu folder); false with a message when the program does not build. A missing
     // font is one warning: text is then not drawn.
     bool Init(bool gles, GlTextureCache& textures, std::string& error);
-    // Draws every canvas of the world over a viewport of this many pixels.
+    // Builds the frame's batches: lays the text out and uploads what the canvases show and the
+    // driver does not have yet (pictures, new glyphs). The renderer calls it before it draws the
+    // scene: an upload made after the scene's draws were issued has the driver finish those
+    // draws first (a software driver waits for the whole scene so far).
+    void Prepare(const World& world);
+    // Draws every canvas of the world over a viewport of this many pixels (preparing the frame
+    // first when Prepare was not called for it).
     void Draw(const World& world, int width, int height);
     // Uploads the picture of every image in the world, shown or not, so a window that opens
     // during play does not wait for its uploads (Draw calls it when the scene changed).
@@ -89,6 +95,7 @@ private:
     };
     std::vector<Line> lines_;
     int drawCalls_ = 0;
+    const World* prepared_ = nullptr;  // the world whose batches Prepare built, until drawn
     const World* prewarmedWorld_ = nullptr;
     uint64_t prewarmedLoads_ = 0;  // World::SceneLoads() when it was done
 };
