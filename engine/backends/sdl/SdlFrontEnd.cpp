@@ -342,11 +342,19 @@ void SdlFrontEnd::Swap() {
 
 void SdlFrontEnd::Present(World& world, int64_t frame) {
     if (!renderer_) return;
+    bool drawsNewScene = false;
     if (world.SceneLoads() != presentedLoads_) {
         presentedLoads_ = world.SceneLoads();
         loadFrameDrawn_ = true;
+        drawsNewScene = true;
     }
     Draw(world);
+    // A new scene's first frame is loading (uploads, shader builds, the driver's first draws of
+    // everything): it is finished here, so its rasterising, which a driver may still be doing
+    // after the swap, does not fall into the first frame of play (70 ms at 1080 x 1920 on
+    // llvmpipe's four threads). It is the same work, done once per scene, in the frame that
+    // already shows the load.
+    if (drawsNewScene) FinishGpu();
     if (!options_.screenshotFile.empty() && !screenshotDone_) {
         int64_t target = options_.screenshotFrame > 0 ? options_.screenshotFrame : options_.frames;
         if (target > 0 && frame == target) {
