@@ -21,11 +21,11 @@ std::string Format(const char* format, double value) {
 }
 }  // namespace
 
-void FrameStats::Add(int64_t frame, double ms, const std::string& scene) {
+void FrameStats::Add(int64_t frame, double ms, const std::string& scene, bool load) {
     Frame f;
     f.number = frame;
     f.ms = ms;
-    f.first = frames_.empty() || scene != lastScene_;
+    f.first = frames_.empty() || scene != lastScene_ || load;
     auto it = std::find(scenes_.begin(), scenes_.end(), scene);
     if (it == scenes_.end()) {
         scenes_.push_back(scene);

@@ -1,6 +1,7 @@
 // Frame times of a windowed run, for --frame-stats: the median and 99th percentile, the worst
 // frame, and per scene the worst frame after the scene's first (a scene's first frame loads
-// and uploads what it shows; every later one should be steady).
+// and uploads what it shows, also when the scene shown is loaded again, as between levels;
+// every later one should be steady).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,9 @@ namespace knead {
 
 class FrameStats {
 public:
-    // Frame `frame` (from 1) took `ms` milliseconds of work in scene `scene`.
-    void Add(int64_t frame, double ms, const std::string& scene);
+    // Frame `frame` (from 1) took `ms` milliseconds of work in scene `scene`; `load` when it
+    // drew a scene just loaded (a frame of a scene other than the last one's always does).
+    void Add(int64_t frame, double ms, const std::string& scene, bool load = false);
     // Lines of text for the end of the run; `peakMemoryMb` <= 0 leaves memory out.
     std::string Report(double peakMemoryMb) const;
     // The frames that count as stalls after their scene's first frame: over `limitMs`.
@@ -22,7 +24,7 @@ public:
         int64_t number = 0;
         double ms = 0;
         int scene = 0;       // index into scenes_
-        bool first = false;  // the first frame since the scene was loaded
+        bool first = false;  // the first frame since the scene was loaded (or loaded again)
     };
     const std::vector<Frame>& Frames() const { return frames_; }
 

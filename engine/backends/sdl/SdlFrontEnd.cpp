@@ -376,7 +376,7 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
     Swap();
     if (options_.frameStats)
         frameStats_.Add(frame, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count(),
-                        world.ActiveSceneName());
+                        world.ActiveSceneName(), drawsNewScene);
     WaitForFrameBudget();
 }
 

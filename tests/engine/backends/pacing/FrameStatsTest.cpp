@@ -11,14 +11,17 @@ TEST(FrameStats, WorstFrameAfterEachSceneFirstIsNamedWithItsFrame) {
     const struct {
         double ms;
         const char* scene;
-    } frames[] = {{900, "Loader"}, {20, "Loader"}, {700, "MAIN"}, {30, "MAIN"}, {80, "MAIN"},
-                  {25, "MAIN"},    {600, "MAIN2"}, {10, "MAIN2"}, {400, "MAIN"}, {60, "MAIN"}};
+        bool load;
+    } frames[] = {{900, "Loader", true}, {20, "Loader", false}, {700, "MAIN", true},  {30, "MAIN", false},
+                  {80, "MAIN", false},   {25, "MAIN", false},   {600, "MAIN2", true}, {10, "MAIN2", false},
+                  {400, "MAIN", false},  {60, "MAIN", false},   {300, "MAIN", true},  {20, "MAIN", false}};
     int64_t n = 0;
-    for (const auto& f : frames) stats.Add(++n, f.ms, f.scene);
+    for (const auto& f : frames) stats.Add(++n, f.ms, f.scene, f.load);
     const std::string report = stats.Report(123.4);
-    // The loads (a scene's first frame, also when it comes back) are not stalls.
+    // The loads (a scene's first frame, also when it comes back, and a scene loaded again while
+    // it is shown, as between levels) are not stalls. A change of scene is a load even unflagged.
     EXPECT_NE(report.find("worst frame: 900.0 ms, frame 1 (scene Loader, its first frame)"), std::string::npos) << report;
-    EXPECT_NE(report.find("scene MAIN: worst after its first frame 80.0 ms, frame 5; 2 of 4 frames over 50 ms"),
+    EXPECT_NE(report.find("scene MAIN: worst after its first frame 80.0 ms, frame 5; 2 of 5 frames over 50 ms"),
               std::string::npos)
         << report;
     EXPECT_NE(report.find("scene Loader: worst after its first frame 20.0 ms, frame 2; 0 of 1"), std::string::npos) << report;
