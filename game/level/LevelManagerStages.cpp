@@ -10,6 +10,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/controls/UI_AddingFlourJoystick.h"
 #include "game/controls/UI_AddingWaterJoystick.h"
 #include "game/controls/UI_MixingJoystick.h"
@@ -209,8 +210,43 @@ Routine LevelManager::MixingDoughEffects_Coroutine(Vec3 pos) {
     if (clone) RetireMixingEffect(*this, clone.Get());
 }
 
+namespace {
+// A piece taken onto a dough bone sits no farther from its centre than the bone's own reach,
+// on the side it came from: on the dough, not floating beside it.
+void OntoTheBone(FillingAdhesive& piece, RigidBody& bone) {
+    float reach = 0.02f;
+    if (SphereCollider* sphere = bone.GetComponent<SphereCollider>()) reach = sphere->Radius();
+    Transform& t = piece.GetTransform();
+    const Vec3 local = t.LocalPosition();
+    const float d = local.Length();
+    if (d > reach) t.SetLocalPosition(local * (reach / d));
+    piece.SetMoveToCenter(false);
+}
+}  // namespace
+
+void LevelManager::RehomeFilling(DoughController* dough) {
+    Transform* container = FillingContainer.Get();
+    for (const Ref<FillingAdhesive>& part : fillingParts) {
+        FillingAdhesive* p = part.Get();
+        if (!p) continue;
+        Transform* home = container;
+        if (dough) {
+            // The nearest bone asks that the piece is directly in the container.
+            if (container && p->GetTransform().Parent() != container) p->Rehome(container);
+            if (RigidBody* bone = dough->GlueFilling(&p->GetSceneObject())) {
+                p->Rehome(&bone->GetTransform());
+                OntoTheBone(*p, *bone);
+                continue;
+            }
+        }
+        if (home && p->GetTransform().Parent() != home) p->Rehome(home);
+    }
+}
+
 void LevelManager::OnMixingReady() {
     if (mixingReady) return;
+    // The glued filling would go with the water: it is taken onto the mixed dough's bones.
+    RehomeFilling(doughMixingReady.Get());
     if (DoughController* flour = doughMixingStart.Get()) flour->GetSceneObject().SetActive(false);
     if (WaterMeshController* water = waterController.Get()) water->GetSceneObject().SetActive(false);
     DoughController* ready = doughMixingReady.Get();

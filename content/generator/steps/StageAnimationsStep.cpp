@@ -143,7 +143,10 @@ std::string WriteJug(ContentContext& ctx, const Pose& rest, const Pose& overBowl
     std::string pourClip = WriteClip(ctx, "jug_pour", pour, Flight(overBowl, tipped, pour, 0),
                                      Json::array({Event(0, "ForcePauseAnimation_Begin"),
                                                   Event(pour, "ForcePauseAnimation_End")}));
-    std::string backClip = WriteClip(ctx, "jug_fly_back", 1.2f, Flight(overBowl, rest, 1.2f, 0.12f));
+    // "Back" leaves the pour before it has rolled back to its start, where the pour clip would
+    // have emptied the jug: the flight home does it instead, once the water control has let go.
+    std::string backClip = WriteClip(ctx, "jug_fly_back", 1.2f, Flight(overBowl, rest, 1.2f, 0.12f),
+                                     Json::array({Event(0, "ForcePauseAnimation_Begin")}));
     return WriteController(
         ctx, "stage_jug",
         Json{{"parameters", Json::array({Trigger("AddWater"), Trigger("Pour"), Trigger("Back"),

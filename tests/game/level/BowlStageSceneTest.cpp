@@ -1,0 +1,230 @@
+// The bowl stages on the generated gameplay scene as the perfect bot plays them: the filling's
+// items stay in the bowl and break at the end of the colour phase, only the mixer dissolves the
+// lumps, the stirred copy of the water carries no colliders, the jug goes home empty and the
+// filling stays in the dough after mixing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Asset.h"
+#include "engine/base/Random.h"
+#include "engine/io/PrefStore.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Screen.h"
+#include "game/bot/Bot.h"
+#include "game/controls/UI_MixingJoystick.h"
+#include "game/controls/UI_ModelingJoystick.h"
+#include "game/props/Mixer.h"
+#include "game/dough/DoughController.h"
+#include "game/level/LevelManager.h"
+#include "game/props/FillingAdhesive.h"
+#include "game/props/FillingController.h"
+#include "game/props/LumpController.h"
+#include "game/props/WaterMeshController.h"
+#include "game/recipes/FillingData.h"
+#include "game/ui/UI_MainManager.h"
+
+namespace knead {
+namespace {
+
+// What one level of the perfect bot showed in the bowl, frame by frame.
+struct BowlTrace {
+    int64_t picked = 0, coloursDone = 0, mixed = 0, kneading = 0;
+    size_t itemsListed = 0;        // the level's fillingControllers when the colour phase ended
+    size_t itemsWholeAtEnd = 0;    // items still whole just after the colour phase ended
+    float lowestPiece = 1e9f;      // the lowest filling piece below the bowl's origin, pick to mixed
+    float farthestPiece = 0;       // the farthest piece from the bowl's axis, pick to mixed
+    int lumpsDissolved = 0;
+    float lumpFarthestFromMixer = 0;  // the mixer head's distance from a lump when it began to shrink
+    bool cloneHasColliders = false, cloneSeen = false;
+    bool jugWaterShownAtRest = false, jugRestedAfterPour = false;
+    size_t piecesShownWhileKneading = 0;
+    float piecesFarthestFromDough = 0;
+};
+
+void Walk(const Transform& t, const std::function<void(const SceneObject&)>& f) {
+    f(t.GetSceneObject());
+    for (Transform* c : t.Children()) Walk(*c, f);
+}
+
+class BowlStageSceneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("knead-bowlstage-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        const std::string previous = AssetStore::ContentRoot();
+        AssetStore::Clear();
+        AssetStore::SetContentRoot(KNEAD_TEST_CONTENT_DIR);
+        Screen::SetSize(1080, 1920);
+        Prefs::Open((dir / "prefs.json").string());
+        Random::Seed(5);
+        trace = new BowlTrace;
+        {
+            World world;
+            EXPECT_TRUE(world.LoadSceneNow("Loader"));
+            Bot bot(Bot::Config{BotStrategy::Perfect, 1, 5});
+            bot.SetOutput([](const std::string&) {});
+            Play(world, bot, *trace);
+        }
+        Prefs::Close();
+        AssetStore::Clear();
+        AssetStore::SetContentRoot(previous);
+        std::filesystem::remove_all(dir);
+    }
+    static void TearDownTestSuite() {
+        delete trace;
+        trace = nullptr;
+    }
+
+    static void Play(World& world, Bot& bot, BowlTrace& t) {
+        std::map<const SceneObject*, float> lumpScale;
+        std::vector<Ref<SceneObject>> lumps;
+        bool lumpsFound = false;
+        for (int64_t frame = 1; frame <= 120 * 60; ++frame) {
+            world.RunFrame(1.0f / 60);
+            bot.AfterFrame(world, frame);
+            LevelManager* level = LevelManager::Instance();
+            if (!level) continue;
+            SceneObject* bowl = world.Find("Bowl");
+            if (!bowl) continue;
+            const Vec3 bowlAt = bowl->GetTransform().Position();
+            if (!lumpsFound) {
+                lumpsFound = true;
+                Walk(bowl->GetTransform(), [&](const SceneObject& o) {
+                    if (o.GetComponent<LumpController>()) {
+                        lumps.emplace_back(const_cast<SceneObject*>(&o));
+                        lumpScale[&o] = o.GetTransform().LocalScale().x;
+                    }
+                });
+            }
+            UI_MainManager* ui = UI_MainManager::Instance();
+            UI_MixingJoystick* mixing = ui ? ui->mixingJoystick.Get() : nullptr;
+            SceneObject* head = mixing && mixing->mixerController ? &mixing->mixerController->GetSceneObject() : nullptr;
+
+            if (!t.picked && level->playerResultOrder.filling) t.picked = frame;
+            if (t.picked && !t.mixed) {
+                for (const Ref<FillingAdhesive>& p : level->fillingParts) {
+                    if (!p || !p->GetSceneObject().ActiveInHierarchy()) continue;
+                    const Vec3 at = p->GetTransform().Position() - bowlAt;
+                    t.lowestPiece = std::min(t.lowestPiece, at.y);
+                    t.farthestPiece = std::max(t.farthestPiece, std::sqrt(at.x * at.x + at.z * at.z));
+                }
+            }
+            if (!t.coloursDone && level->IsMixingColorsReady()) {
+                t.coloursDone = frame;
+                t.itemsListed = level->fillingControllers.size();
+                for (Transform* item : level->playerResultOrder.filling->FillingGO->GetTransform().Children())
+                    if (item->GetSceneObject().ActiveSelf()) ++t.itemsWholeAtEnd;
+            }
+            for (const Ref<SceneObject>& lump : lumps) {
+                SceneObject* l = lump.Get();
+                if (!l || lumpScale[l] < 0) continue;
+                if (l->GetTransform().LocalScale().x < lumpScale[l] - 1e-4f) {
+                    lumpScale[l] = -1;
+                    ++t.lumpsDissolved;
+                    const float d = head ? Distance(head->GetTransform().Position(), l->GetTransform().Position()) : 1e9f;
+                    t.lumpFarthestFromMixer = std::max(t.lumpFarthestFromMixer, d);
+                }
+            }
+            if (mixing && mixing->waterClone) {
+                t.cloneSeen = true;
+                Walk(mixing->waterClone->GetTransform(), [&](const SceneObject& o) {
+                    if (o.GetComponent<Collider>() || o.GetComponent<LumpController>()) t.cloneHasColliders = true;
+                });
+            }
+            if (level->IsRiseWaterReady()) {
+                Animator* jug = level->animator_dynamicJug.Get();
+                SceneObject* jugWater = world.Find("Jug") ? world.Find("Jug")->GetTransform().Find("JugWater")
+                                                                   ? &world.Find("Jug")->GetTransform().Find("JugWater")->GetSceneObject()
+                                                                   : nullptr
+                                                             : nullptr;
+                if (jug && jug->CurrentStateName() == "Rest") {
+                    t.jugRestedAfterPour = true;
+                    if (jugWater && jugWater->ActiveInHierarchy()) t.jugWaterShownAtRest = true;
+                }
+            }
+            if (!t.mixed && level->IsMixingReady()) t.mixed = frame;
+            // Kneading: the modeling control is up; look at the filling once it has settled.
+            if (!t.kneading && ui && ui->modelingJoystick && ui->modelingJoystick->GetSceneObject().ActiveSelf())
+                t.kneading = frame;
+            if (t.kneading && frame == t.kneading + 30) {
+                DoughController* dough = level->doughModeling.Get();
+                for (const Ref<FillingAdhesive>& p : level->fillingParts) {
+                    if (!p || !p->GetSceneObject().ActiveInHierarchy()) continue;
+                    Renderer* r = p->GetComponent<Renderer>();
+                    if (!r || !r->IsEnabled()) continue;
+                    ++t.piecesShownWhileKneading;
+                    if (dough) {
+                        float nearest = 1e9f;
+                        for (int i = 0; i < dough->BoneCount(); ++i)
+                            if (RigidBody* b = dough->Bone(i))
+                                nearest = std::min(nearest, Distance(b->GetTransform().Position(), p->GetTransform().Position()));
+                        t.piecesFarthestFromDough = std::max(t.piecesFarthestFromDough, nearest);
+                    }
+                }
+                break;
+            }
+        }
+    }
+
+    static BowlTrace* trace;
+};
+
+BowlTrace* BowlStageSceneTest::trace = nullptr;
+
+TEST_F(BowlStageSceneTest, TheColourPhaseBreaksEveryItemOfTheChosenFilling) {
+    const BowlTrace& t = *trace;
+    ASSERT_GT(t.coloursDone, t.picked);
+    EXPECT_EQ(t.itemsListed, 3u);
+    EXPECT_EQ(t.itemsWholeAtEnd, 0u);
+}
+
+TEST_F(BowlStageSceneTest, TheFillingStaysInTheBowlUntilMixed) {
+    const BowlTrace& t = *trace;
+    ASSERT_GT(t.mixed, t.picked);
+    // Above the bowl's inside floor (2.2 cm) and within its inside rim (23.6 cm), from the
+    // drop to the end of mixing.
+    EXPECT_GT(t.lowestPiece, 0.022f);
+    EXPECT_LT(t.farthestPiece, 0.236f);
+}
+
+TEST_F(BowlStageSceneTest, OnlyTheMixerDissolvesTheLumps) {
+    const BowlTrace& t = *trace;
+    EXPECT_GT(t.lumpsDissolved, 0);
+    // The head's sphere (7.5 cm) and a lump's (1.75 cm), and a step of the mixer's motion.
+    EXPECT_LT(t.lumpFarthestFromMixer, 0.12f);
+}
+
+TEST_F(BowlStageSceneTest, TheStirredWaterCopyCarriesTheLookOnly) {
+    ASSERT_TRUE(trace->cloneSeen);
+    EXPECT_FALSE(trace->cloneHasColliders);
+}
+
+TEST_F(BowlStageSceneTest, TheJugGoesHomeEmpty) {
+    ASSERT_TRUE(trace->jugRestedAfterPour);
+    EXPECT_FALSE(trace->jugWaterShownAtRest);
+}
+
+TEST_F(BowlStageSceneTest, TheFillingStaysInTheKneadedDough) {
+    const BowlTrace& t = *trace;
+    ASSERT_GT(t.kneading, t.mixed);
+    EXPECT_EQ(t.piecesShownWhileKneading, 9u);
+    // On the dough: no farther from a bone than its reach (2 cm at the bone's size).
+    EXPECT_LT(t.piecesFarthestFromDough, 0.05f);
+}
+
+}  // namespace
+}  // namespace knead
