@@ -1,5 +1,6 @@
-// Pictures of stages 4 to 6 for the docs, taken from a perfect bot's level drawn on SDL's
-// offscreen driver at 1080 x 1920: kneading, the stove's timing bar, slicing and the result.
+// Pictures of a level for the docs, taken from a perfect bot's level drawn on SDL's offscreen
+// driver at 1080 x 1920: pouring water, the filling in, mixing, kneading, the stove's timing
+// bar, slicing and the result.
 // Runs when KNEAD_SHOTS_DIR names the folder to write them to:
 //   KNEAD_SHOTS_DIR=docs/images ./tests/test_game_level --gtest_filter='LevelFinishShots*'
 #include <gtest/gtest.h>
@@ -22,7 +23,9 @@
 #include "engine/ui/Screen.h"
 #include "game/bot/Bot.h"
 #include "game/bot/BotStage.h"
+#include "game/controls/UI_AddingWaterJoystick.h"
 #include "game/controls/UI_BakingJoystick.h"
+#include "game/controls/UI_MixingJoystick.h"
 #include "game/controls/UI_ModelingJoystick.h"
 #include "game/controls/UI_SlicingJoystick.h"
 #include "game/level/LevelManager.h"
@@ -65,7 +68,22 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
     };
     double resultSince = -1;
     int64_t frame = 0;
+    int64_t fillingSince = -1;
     std::vector<Shot> shots = {
+        {"pouring-water.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->addWaterJoystick) && ui->addWaterJoystick->ui_waterProgress &&
+                    ui->addWaterJoystick->ui_waterProgress->Value() > 0.5f;
+         }},
+        // The items have landed on the water and the mixer is on its way.
+        {"filling-in.png", [&] { return fillingSince >= 0 && frame - fillingSince == 40; }},
+        {"mixing-halfway.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->mixingJoystick) && ui->mixingJoystick->ui_mixingProgress &&
+                    ui->mixingJoystick->ui_mixingProgress->Value() > 0.6f;
+         }},
         {"kneading.png",
          [] {
              UI_MainManager* ui = UI_MainManager::Instance();
@@ -98,6 +116,8 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
             mixing.AfterFrame(world, frame * kFrame);
             UI_MainManager* ui = UI_MainManager::Instance();
             if (resultSince < 0 && ui && Shown(ui->finalWindow)) resultSince = frame * kFrame;
+            if (LevelManager* level = LevelManager::Instance(); fillingSince < 0 && level && level->playerResultOrder.filling)
+                fillingSince = frame;
             for (Shot& shot : shots) {
                 if (shot.taken || !shot.ready()) continue;
                 frontEnd.Draw(world);
@@ -107,7 +127,7 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
                 frontEnd.Swap();
                 shot.taken = true;
             }
-            if (shots[3].taken) break;
+            if (shots.back().taken) break;
             ++frame;
             // The bot waits while the result window is up, so the claim does not come first.
             if (resultSince < 0) bot.AfterFrame(world, frame);
