@@ -1,7 +1,7 @@
 // The bowl stages on the generated gameplay scene as the perfect bot plays them: the filling's
 // items stay in the bowl and break at the end of the colour phase, only the mixer dissolves the
-// lumps, the stirred copy of the water carries no colliders, the jug goes home empty and the
-// filling stays in the dough after mixing.
+// lumps, the stirred copy of the water carries no colliders, the water's stream runs while it
+// pours, the jug goes home empty and the filling stays in the dough after mixing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -50,6 +50,7 @@ struct BowlTrace {
     float lumpFarthestFromMixer = 0;  // the mixer head's distance from a lump when it began to shrink
     bool cloneHasColliders = false, cloneSeen = false;
     bool jugWaterShownAtRest = false, jugRestedAfterPour = false;
+    int streamFramesWhilePouring = 0, streamFramesAfterPouring = 0;
     size_t piecesShownWhileKneading = 0;
     float piecesFarthestFromDough = 0;
 };
@@ -145,6 +146,11 @@ protected:
                     if (o.GetComponent<Collider>() || o.GetComponent<LumpController>()) t.cloneHasColliders = true;
                 });
             }
+            if (Transform* stream = world.Find("Jug") ? world.Find("Jug")->GetTransform().Find("WaterStream") : nullptr) {
+                const bool shown = stream->GetSceneObject().ActiveInHierarchy();
+                if (shown && !level->IsRiseWaterReady()) ++t.streamFramesWhilePouring;
+                if (shown && level->IsRiseWaterReady()) ++t.streamFramesAfterPouring;
+            }
             if (level->IsRiseWaterReady()) {
                 Animator* jug = level->animator_dynamicJug.Get();
                 SceneObject* jugWater = world.Find("Jug") ? world.Find("Jug")->GetTransform().Find("JugWater")
@@ -216,6 +222,12 @@ TEST_F(BowlStageSceneTest, TheStirredWaterCopyCarriesTheLookOnly) {
 TEST_F(BowlStageSceneTest, TheJugGoesHomeEmpty) {
     ASSERT_TRUE(trace->jugRestedAfterPour);
     EXPECT_FALSE(trace->jugWaterShownAtRest);
+}
+
+TEST_F(BowlStageSceneTest, TheStreamRunsWhileTheWaterIsPouredOnly) {
+    // The water rises for 2 s of pouring (120 frames); the stream runs through them.
+    EXPECT_GE(trace->streamFramesWhilePouring, 100);
+    EXPECT_EQ(trace->streamFramesAfterPouring, 0);
 }
 
 TEST_F(BowlStageSceneTest, TheFillingStaysInTheKneadedDough) {

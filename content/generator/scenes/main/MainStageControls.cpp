@@ -247,6 +247,7 @@ void BuildStageControls(MainScene& main) {
     if (a.jug) waterFields["jugAnimator"] = a.jug;
     if (int frames = main.Id("WaterMaterialAnimator")) waterFields["materialAnimator"] = frames;
     if (int blend = main.Id("WaterBSAnimator")) waterFields["waterBSAnimator"] = blend;
+    if (int stream = main.Id("JugWaterStream")) waterFields["waterStream"] = stream;
     waterFields["durationAddingWater"] = 2.0;
     int waterControl = s.AddComponent(water.object, "UI_AddingWaterJoystick", waterFields);
 
