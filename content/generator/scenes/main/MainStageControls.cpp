@@ -93,7 +93,8 @@ struct Surface {
 constexpr float kBowlY = -190;  // from the canvas centre, reference units
 
 // A stage control's surface: it catches the pointer anywhere on the screen (transparent), holds
-// its hint low on the screen, its first-level helper over the bowl, and its bar near the top.
+// its hint low on the screen with the hand over the bowl, its first-level advice in the hint's
+// place, and its bar near the top.
 Surface AddSurface(MainScene& main, const char* name, const std::string& hint, const std::string& helper,
                    const char* helperMotion, Color stageColour) {
     SceneWriter& s = main.scene;
@@ -121,24 +122,26 @@ Surface AddSurface(MainScene& main, const char* name, const std::string& hint, c
                         {"raycastTarget", false}});
     out.bar = s.AddComponent(bar, "ProgressBar", Json{{"fillRect", fillRect}});
 
-    // The hint: a one-line label on a white pill with the hand pointing at it, breathing.
+    // The hint: a one-line label on a white pill low on the screen, breathing, and the hand
+    // over the bowl (where the box tips, the jug pours and the mixer stirs) showing the gesture.
+    const Json pillRect = Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 400}, {920, 130});
     out.hint = s.AddObject("Hint", out.object);
-    s.AddComponent(out.hint, "RectTransform", Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 230}, {820, 300}));
-    s.AddComponent(out.hint, "Animator", Json{{"controller", stageanim::kHintPulseController}});
-    int pill = AddPanel(s, out.hint, "Panel", Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, 0}, {820, 130}));
+    s.AddComponent(out.hint, "RectTransform", Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
+    int pill = AddPanel(s, out.hint, "Panel", pillRect);
+    s.AddComponent(pill, "Animator", Json{{"controller", stageanim::kHintPulseController}});
     AddLabel(s, pill, hint, 54, palette::kText);
-    AddHand(s, out.hint, Rect({0.5, 0}, {0.5, 0}, {0.3, 0}, {0, 0}, {170, 170}));
-
-    // The first-level helper: a bigger hand over the bowl showing the gesture, and a line of
-    // advice under the bar.
-    out.helper = s.AddObject("FirstLevelHelper", out.object);
-    s.AddComponent(out.helper, "RectTransform", Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
-    int gesture = s.AddObject("Gesture", out.helper);
+    int gesture = s.AddObject("Gesture", out.hint);
     s.AddComponent(gesture, "RectTransform", Centered(60, kBowlY - 40, 240, 240));
     s.AddComponent(gesture, "Animator", Json{{"controller", helperMotion}});
     AddHand(s, gesture, Centered(0, 0, 220, 220));
-    int advice = AddPanel(s, out.helper, "Advice", Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -540}, {920, 110}));
-    AddLabel(s, advice, helper, 42, palette::kText);
+
+    // The first-level helper: a line of advice in the hint's place, over it, so one instruction
+    // shows at a time; it stays while the player holds, when the hint is gone.
+    out.helper = s.AddObject("FirstLevelHelper", out.object);
+    s.AddComponent(out.helper, "RectTransform", Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
+    // A little bigger than the pill at the top of its breath (6 %), which it hides.
+    int advice = AddPanel(s, out.helper, "Advice", Rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {0, 465}, {1000, 160}));
+    AddLabel(s, advice, helper, 48, palette::kText);
     return out;
 }
 
