@@ -1,7 +1,8 @@
 // The bowl stages on the generated gameplay scene as the perfect bot plays them: the filling's
 // items stay in the bowl and break at the end of the colour phase, only the mixer dissolves the
-// lumps, the stirred copy of the water carries no colliders, the water's stream runs while it
-// pours, the jug goes home empty and the filling stays in the dough after mixing.
+// lumps, nothing leaves the bowl (at 3 frames a second either), the stirred copy of the water
+// carries no colliders, the water's stream runs while it pours, the jug goes home empty and the
+// filling stays in the dough after mixing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -50,7 +51,8 @@ struct BowlTrace {
     float lumpFarthestFromMixer = 0;  // the mixer head's distance from a lump when it began to shrink
     bool cloneHasColliders = false, cloneSeen = false;
     bool jugWaterShownAtRest = false, jugRestedAfterPour = false;
-    int streamFramesWhilePouring = 0, streamFramesAfterPouring = 0;
+    float streamSecondsWhilePouring = 0, streamSecondsAfterPouring = 0;
+    float lowestBody = 1e9f, farthestBody = 0;  // dough, flour and water bones and lumps, pick to mixed
     size_t piecesShownWhileKneading = 0;
     float piecesFarthestFromDough = 0;
 };
@@ -60,9 +62,19 @@ void Walk(const Transform& t, const std::function<void(const SceneObject&)>& f) 
     for (Transform* c : t.Children()) Walk(*c, f);
 }
 
-class BowlStageSceneTest : public ::testing::Test {
+// Frames a second of a run: the phone's 60 and a slow browser's 3.
+class BowlStageSceneTest : public ::testing::TestWithParam<int> {
 protected:
-    static void SetUpTestSuite() {
+    // One level per frame rate, played once for all the tests.
+    static const BowlTrace& TraceAt(int fps) {
+        static std::map<int, BowlTrace> traces;
+        auto it = traces.find(fps);
+        if (it == traces.end()) it = traces.emplace(fps, Record(fps)).first;
+        return it->second;
+    }
+
+    static BowlTrace Record(int fps) {
+        BowlTrace t;
         const std::filesystem::path dir =
             std::filesystem::temp_directory_path() / ("knead-bowlstage-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
@@ -72,30 +84,27 @@ protected:
         Screen::SetSize(1080, 1920);
         Prefs::Open((dir / "prefs.json").string());
         Random::Seed(5);
-        trace = new BowlTrace;
         {
             World world;
             EXPECT_TRUE(world.LoadSceneNow("Loader"));
             Bot bot(Bot::Config{BotStrategy::Perfect, 1, 5});
             bot.SetOutput([](const std::string&) {});
-            Play(world, bot, *trace);
+            Play(world, bot, 1.0f / static_cast<float>(fps), t);
         }
         Prefs::Close();
         AssetStore::Clear();
         AssetStore::SetContentRoot(previous);
         std::filesystem::remove_all(dir);
-    }
-    static void TearDownTestSuite() {
-        delete trace;
-        trace = nullptr;
+        return t;
     }
 
-    static void Play(World& world, Bot& bot, BowlTrace& t) {
+    static void Play(World& world, Bot& bot, float dt, BowlTrace& t) {
         std::map<const SceneObject*, float> lumpScale;
         std::vector<Ref<SceneObject>> lumps;
         bool lumpsFound = false;
-        for (int64_t frame = 1; frame <= 120 * 60; ++frame) {
-            world.RunFrame(1.0f / 60);
+        const int64_t frames = static_cast<int64_t>(120 / dt);
+        for (int64_t frame = 1; frame <= frames; ++frame) {
+            world.RunFrame(dt);
             bot.AfterFrame(world, frame);
             LevelManager* level = LevelManager::Instance();
             if (!level) continue;
@@ -148,8 +157,8 @@ protected:
             }
             if (Transform* stream = world.Find("Jug") ? world.Find("Jug")->GetTransform().Find("WaterStream") : nullptr) {
                 const bool shown = stream->GetSceneObject().ActiveInHierarchy();
-                if (shown && !level->IsRiseWaterReady()) ++t.streamFramesWhilePouring;
-                if (shown && level->IsRiseWaterReady()) ++t.streamFramesAfterPouring;
+                if (shown && !level->IsRiseWaterReady()) t.streamSecondsWhilePouring += dt;
+                if (shown && level->IsRiseWaterReady()) t.streamSecondsAfterPouring += dt;
             }
             if (level->IsRiseWaterReady()) {
                 Animator* jug = level->animator_dynamicJug.Get();
@@ -166,7 +175,24 @@ protected:
             // Kneading: the modeling control is up; look at the filling once it has settled.
             if (!t.kneading && ui && ui->modelingJoystick && ui->modelingJoystick->GetSceneObject().ActiveSelf())
                 t.kneading = frame;
-            if (t.kneading && frame == t.kneading + 30) {
+            if (t.picked && !t.mixed) {
+                auto look = [&](const Transform& b) {
+                    if (b.LossyScale().x < 0.05f || !b.GetSceneObject().ActiveInHierarchy()) return;  // not seen
+                    const Vec3 at = b.Position() - bowlAt;
+                    t.lowestBody = std::min(t.lowestBody, at.y);
+                    t.farthestBody = std::max(t.farthestBody, std::sqrt(at.x * at.x + at.z * at.z));
+                };
+                for (DoughController* d : {level->doughMixingStart.Get(), level->doughMixingReady.Get()})
+                    for (int i = 0; d && i < d->BoneCount(); ++i)
+                        if (RigidBody* b = d->Bone(i)) look(b->GetTransform());
+                if (WaterMeshController* w = level->waterController.Get())
+                    for (const Ref<RigidBody>& b : w->rigidbodies)
+                        if (b) look(b->GetTransform());
+                for (const Ref<SceneObject>& lump : lumps)
+                    if (lump) look(lump->GetTransform());
+            }
+            // Half a second into kneading, the filling has settled on the dough.
+            if (t.kneading && static_cast<float>(frame - t.kneading) * dt >= 0.5f) {
                 DoughController* dough = level->doughModeling.Get();
                 for (const Ref<FillingAdhesive>& p : level->fillingParts) {
                     if (!p || !p->GetSceneObject().ActiveInHierarchy()) continue;
@@ -186,20 +212,18 @@ protected:
         }
     }
 
-    static BowlTrace* trace;
+    const BowlTrace& Trace() const { return TraceAt(GetParam()); }
 };
 
-BowlTrace* BowlStageSceneTest::trace = nullptr;
-
-TEST_F(BowlStageSceneTest, TheColourPhaseBreaksEveryItemOfTheChosenFilling) {
-    const BowlTrace& t = *trace;
+TEST_P(BowlStageSceneTest, TheColourPhaseBreaksEveryItemOfTheChosenFilling) {
+    const BowlTrace& t = Trace();
     ASSERT_GT(t.coloursDone, t.picked);
     EXPECT_EQ(t.itemsListed, 3u);
     EXPECT_EQ(t.itemsWholeAtEnd, 0u);
 }
 
-TEST_F(BowlStageSceneTest, TheFillingStaysInTheBowlUntilMixed) {
-    const BowlTrace& t = *trace;
+TEST_P(BowlStageSceneTest, TheFillingStaysInTheBowlUntilMixed) {
+    const BowlTrace& t = Trace();
     ASSERT_GT(t.mixed, t.picked);
     // Above the bowl's inside floor (2.2 cm) and within its inside rim (23.6 cm), from the
     // drop to the end of mixing.
@@ -207,36 +231,47 @@ TEST_F(BowlStageSceneTest, TheFillingStaysInTheBowlUntilMixed) {
     EXPECT_LT(t.farthestPiece, 0.236f);
 }
 
-TEST_F(BowlStageSceneTest, OnlyTheMixerDissolvesTheLumps) {
-    const BowlTrace& t = *trace;
+TEST_P(BowlStageSceneTest, TheBowlsContentsStayInTheBowl) {
+    const BowlTrace& t = Trace();
+    ASSERT_GT(t.mixed, t.picked);
+    EXPECT_GT(t.lowestBody, 0.022f);
+    EXPECT_LT(t.farthestBody, 0.236f);
+}
+
+TEST_P(BowlStageSceneTest, OnlyTheMixerDissolvesTheLumps) {
+    const BowlTrace& t = Trace();
     EXPECT_GT(t.lumpsDissolved, 0);
     // The head's sphere (7.5 cm) and a lump's (1.75 cm), and a step of the mixer's motion.
     EXPECT_LT(t.lumpFarthestFromMixer, 0.12f);
 }
 
-TEST_F(BowlStageSceneTest, TheStirredWaterCopyCarriesTheLookOnly) {
-    ASSERT_TRUE(trace->cloneSeen);
-    EXPECT_FALSE(trace->cloneHasColliders);
+TEST_P(BowlStageSceneTest, TheStirredWaterCopyCarriesTheLookOnly) {
+    ASSERT_TRUE(Trace().cloneSeen);
+    EXPECT_FALSE(Trace().cloneHasColliders);
 }
 
-TEST_F(BowlStageSceneTest, TheJugGoesHomeEmpty) {
-    ASSERT_TRUE(trace->jugRestedAfterPour);
-    EXPECT_FALSE(trace->jugWaterShownAtRest);
+TEST_P(BowlStageSceneTest, TheJugGoesHomeEmpty) {
+    ASSERT_TRUE(Trace().jugRestedAfterPour);
+    EXPECT_FALSE(Trace().jugWaterShownAtRest);
 }
 
-TEST_F(BowlStageSceneTest, TheStreamRunsWhileTheWaterIsPouredOnly) {
-    // The water rises for 2 s of pouring (120 frames); the stream runs through them.
-    EXPECT_GE(trace->streamFramesWhilePouring, 100);
-    EXPECT_EQ(trace->streamFramesAfterPouring, 0);
+TEST_P(BowlStageSceneTest, TheStreamRunsWhileTheWaterIsPouredOnly) {
+    // The water rises for 2 s of pouring; the stream runs through them (seen a frame at a time:
+    // at 3 frames a second the first and last thirds of a second may fall outside).
+    EXPECT_GE(Trace().streamSecondsWhilePouring, 1.5f);
+    EXPECT_EQ(Trace().streamSecondsAfterPouring, 0.0f);
 }
 
-TEST_F(BowlStageSceneTest, TheFillingStaysInTheKneadedDough) {
-    const BowlTrace& t = *trace;
+TEST_P(BowlStageSceneTest, TheFillingStaysInTheKneadedDough) {
+    const BowlTrace& t = Trace();
     ASSERT_GT(t.kneading, t.mixed);
     EXPECT_EQ(t.piecesShownWhileKneading, 9u);
     // On the dough: no farther from a bone than its reach (2 cm at the bone's size).
     EXPECT_LT(t.piecesFarthestFromDough, 0.05f);
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, BowlStageSceneTest, ::testing::Values(60, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "fps"; });
 
 }  // namespace
 }  // namespace knead
