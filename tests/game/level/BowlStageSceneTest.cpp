@@ -54,6 +54,7 @@ struct BowlTrace {
     float streamSecondsWhilePouring = 0, streamSecondsAfterPouring = 0;
     float lowestBody = 1e9f, farthestBody = 0;  // dough, flour and water bones and lumps, pick to mixed
     size_t piecesShownWhileKneading = 0;
+    float cameraLeavesAfterMixed = -1;  // seconds from the end of mixing to the camera's move to the board
     float piecesFarthestFromDough = 0;
 };
 
@@ -172,6 +173,12 @@ protected:
                 }
             }
             if (!t.mixed && level->IsMixingReady()) t.mixed = frame;
+            if (t.mixed && t.cameraLeavesAfterMixed < 0) {
+                SceneObject* rig = world.Find("CameraRig");
+                Animator* camera = rig ? rig->GetComponent<Animator>() : nullptr;
+                if (camera && camera->CurrentStateName() == "Modeling")
+                    t.cameraLeavesAfterMixed = static_cast<float>(frame - t.mixed) * dt;
+            }
             // Kneading: the modeling control is up; look at the filling once it has settled.
             if (!t.kneading && ui && ui->modelingJoystick && ui->modelingJoystick->GetSceneObject().ActiveSelf())
                 t.kneading = frame;
@@ -260,6 +267,13 @@ TEST_P(BowlStageSceneTest, TheStreamRunsWhileTheWaterIsPouredOnly) {
     // at 3 frames a second the first and last thirds of a second may fall outside).
     EXPECT_GE(Trace().streamSecondsWhilePouring, 1.5f);
     EXPECT_EQ(Trace().streamSecondsAfterPouring, 0.0f);
+}
+
+TEST_P(BowlStageSceneTest, TheCameraFollowsTheDoughOutOfTheBowl) {
+    // The dough hops out half a second after mixing and lands on the board a second later; the
+    // camera is on its way by then, not leaving the player before an empty bowl.
+    ASSERT_GE(Trace().cameraLeavesAfterMixed, 0.0f);
+    EXPECT_LE(Trace().cameraLeavesAfterMixed, 1.5f);
 }
 
 TEST_P(BowlStageSceneTest, TheFillingStaysInTheKneadedDough) {

@@ -139,7 +139,10 @@ void BuildLevelObjects(MainScene& main) {
     main.ids["OrderDataHandler"] = orderData;
     int levelManager = s.AddComponent(level, "LevelManager",
                                       Json{{"orderDataHandler", orderData},
-                                           {"timeDoughFall", 2},
+                                           // The camera sets off for the board while the
+                                           // mixed dough is still in the air (it lands 1 s
+                                           // into its hop), so the bowl is never left empty.
+                                           {"timeDoughFall", 0.6},
                                            {"waitGettingDough", 2},
                                            {"waitMovementToStove", 2},
                                            {"waitMoveToSlicingTable", 2},
