@@ -15,6 +15,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Asset.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Random.h"
 #include "engine/io/PrefStore.h"
 #include "engine/physics/Collider.h"
@@ -25,6 +26,8 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Screen.h"
 #include "game/bot/Bot.h"
+#include "game/controls/UI_AddingFlourJoystick.h"
+#include "game/controls/UI_AddingWaterJoystick.h"
 #include "game/controls/UI_MixingJoystick.h"
 #include "game/controls/UI_ModelingJoystick.h"
 #include "game/props/Mixer.h"
@@ -35,6 +38,7 @@
 #include "game/props/LumpController.h"
 #include "game/props/WaterMeshController.h"
 #include "game/recipes/FillingData.h"
+#include "game/services/SoundEmitter.h"
 #include "game/ui/UI_MainManager.h"
 
 namespace knead {
@@ -54,7 +58,9 @@ struct BowlTrace {
     float streamSecondsWhilePouring = 0, streamSecondsAfterPouring = 0;
     float lowestBody = 1e9f, farthestBody = 0;  // dough, flour and water bones and lumps, pick to mixed
     size_t piecesShownWhileKneading = 0;
-    float cameraLeavesAfterMixed = -1;  // seconds from the end of mixing to the camera's move to the board
+    float cameraLeavesAfterMixed = -1;
+    // Seconds each stage's looping sound played during its stage, and after it was over.
+    float flourLoop = 0, flourLoopAfter = 0, waterLoop = 0, waterLoopAfter = 0, mixerLoop = 0, mixerLoopAfter = 0;  // seconds from the end of mixing to the camera's move to the board
     float piecesFarthestFromDough = 0;
 };
 
@@ -172,6 +178,19 @@ protected:
                     if (jugWater && jugWater->ActiveInHierarchy()) t.jugWaterShownAtRest = true;
                 }
             }
+            if (ui) {
+                auto playing = [](const std::shared_ptr<SoundEmitter>& e) {
+                    return e && e->AS && e->AS->IsPlaying();
+                };
+                // The box tilts back below the pouring angle within a second of the end.
+                if (UI_AddingFlourJoystick* f = ui->addFlourJoystick.Get(); f && playing(f->FlourEmitter)) {
+                    if (!level->isRiseFlourReady) t.flourLoop += dt;
+                    else if (level->IsRiseWaterReady()) t.flourLoopAfter += dt;
+                }
+                if (UI_AddingWaterJoystick* w = ui->addWaterJoystick.Get(); w && playing(w->WaterEmitter))
+                    (level->IsRiseWaterReady() ? t.waterLoopAfter : t.waterLoop) += dt;
+                if (mixing && playing(mixing->MixerEmitter)) (level->IsMixingReady() ? t.mixerLoopAfter : t.mixerLoop) += dt;
+            }
             if (!t.mixed && level->IsMixingReady()) t.mixed = frame;
             if (t.mixed && t.cameraLeavesAfterMixed < 0) {
                 SceneObject* rig = world.Find("CameraRig");
@@ -274,6 +293,18 @@ TEST_P(BowlStageSceneTest, TheCameraFollowsTheDoughOutOfTheBowl) {
     // camera is on its way by then, not leaving the player before an empty bowl.
     ASSERT_GE(Trace().cameraLeavesAfterMixed, 0.0f);
     EXPECT_LE(Trace().cameraLeavesAfterMixed, 1.5f);
+}
+
+TEST_P(BowlStageSceneTest, EachStagesLoopingSoundPlaysWithItsStageOnly) {
+    const BowlTrace& t = Trace();
+    // Pouring flour takes 2.4 s and water 2 s of holding; the bot stirs for over a second.
+    EXPECT_GE(t.flourLoop, 2.0f);
+    EXPECT_GE(t.waterLoop, 1.5f);
+    EXPECT_GE(t.mixerLoop, 1.0f);
+    EXPECT_EQ(t.flourLoopAfter, 0.0f);
+    // The pour's routine stops the sound at its next physics step (0.02 s), seen a frame late.
+    EXPECT_LE(t.waterLoopAfter, 0.02f + 1.0f / static_cast<float>(GetParam()) + 1e-4f);
+    EXPECT_EQ(t.mixerLoopAfter, 0.0f);
 }
 
 TEST_P(BowlStageSceneTest, TheFillingStaysInTheKneadedDough) {
