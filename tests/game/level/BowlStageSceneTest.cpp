@@ -33,6 +33,7 @@
 #include "game/props/Mixer.h"
 #include "game/dough/DoughController.h"
 #include "game/level/LevelManager.h"
+#include "game/props/DynamicFlourBoxController.h"
 #include "game/props/FillingAdhesive.h"
 #include "game/props/FillingController.h"
 #include "game/props/LumpController.h"
@@ -59,6 +60,9 @@ struct BowlTrace {
     float lowestBody = 1e9f, farthestBody = 0;  // dough, flour and water bones and lumps, pick to mixed
     size_t piecesShownWhileKneading = 0;
     float cameraLeavesAfterMixed = -1;
+    // While the flour's stream is drawn out: how level the opening faces at most (the y of the
+    // box's up), and how far from the bowl's axis the opening and the stream's end get.
+    float pourSeconds = 0, pourFacingUpAtMost = -1, pourOpeningFarthest = 0, pourStreamEndFarthest = 0;
     // Seconds each stage's looping sound played during its stage, and after it was over.
     float flourLoop = 0, flourLoopAfter = 0, waterLoop = 0, waterLoopAfter = 0, mixerLoop = 0, mixerLoopAfter = 0;  // seconds from the end of mixing to the camera's move to the board
     float piecesFarthestFromDough = 0;
@@ -70,6 +74,11 @@ void Walk(const Transform& t, const std::function<void(const SceneObject&)>& f) 
 }
 
 // Frames a second of a run: the phone's 60 and a slow browser's 3.
+// The flour box's opening above its base and the length of its drawn-out stream (the box meshes
+// of content/generator/steps/IngredientMeshes.cpp).
+constexpr float kBoxOpening = 0.302f;
+constexpr float kStreamLength = 0.36f;
+
 class BowlStageSceneTest : public ::testing::TestWithParam<int> {
 protected:
     // One level per frame rate, played once for all the tests.
@@ -191,6 +200,22 @@ protected:
                     (level->IsRiseWaterReady() ? t.waterLoopAfter : t.waterLoop) += dt;
                 if (mixing && playing(mixing->MixerEmitter)) (level->IsMixingReady() ? t.mixerLoopAfter : t.mixerLoop) += dt;
             }
+            if (UI_AddingFlourJoystick* f = ui ? ui->addFlourJoystick.Get() : nullptr; f && f->GetSceneObject().ActiveSelf()) {
+                DynamicFlourBoxController* box = f->GetFlourBoxController();
+                SceneObject* model = box ? box->flourBoxGO.Get() : nullptr;
+                const float drawn = box ? box->GetWeightBS(box->FlourFall) / 100 : 0;
+                if (model && drawn > 0.5f) {
+                    const Transform& m = model->GetTransform();
+                    // The box's opening and the end of its drawn-out stream (model space).
+                    const Vec3 opening = m.TransformPoint({0, kBoxOpening, 0}) - bowlAt;
+                    const Vec3 end = m.TransformPoint({0, kBoxOpening + kStreamLength * drawn, 0}) - bowlAt;
+                    const Vec3 up = (m.TransformPoint({0, 1, 0}) - m.Position()).Normalized();
+                    t.pourSeconds += dt;
+                    t.pourFacingUpAtMost = std::max(t.pourFacingUpAtMost, up.y);
+                    t.pourOpeningFarthest = std::max(t.pourOpeningFarthest, std::sqrt(opening.x * opening.x + opening.z * opening.z));
+                    t.pourStreamEndFarthest = std::max(t.pourStreamEndFarthest, std::sqrt(end.x * end.x + end.z * end.z));
+                }
+            }
             if (!t.mixed && level->IsMixingReady()) t.mixed = frame;
             if (t.mixed && t.cameraLeavesAfterMixed < 0) {
                 SceneObject* rig = world.Find("CameraRig");
@@ -305,6 +330,16 @@ TEST_P(BowlStageSceneTest, EachStagesLoopingSoundPlaysWithItsStageOnly) {
     // The pour's routine stops the sound at its next physics step (0.02 s), seen a frame late.
     EXPECT_LE(t.waterLoopAfter, 0.02f + 1.0f / static_cast<float>(GetParam()) + 1e-4f);
     EXPECT_EQ(t.mixerLoopAfter, 0.0f);
+}
+
+TEST_P(BowlStageSceneTest, TheFlourBoxPoursDownIntoTheBowl) {
+    const BowlTrace& t = Trace();
+    ASSERT_GT(t.pourSeconds, 1.0f);
+    // Once the stream is half out the opening faces down (25 degrees or more), over the bowl,
+    // and the stream ends inside the inside rim.
+    EXPECT_LT(t.pourFacingUpAtMost, -0.42f);
+    EXPECT_LT(t.pourOpeningFarthest, 0.2f);
+    EXPECT_LT(t.pourStreamEndFarthest, 0.236f);
 }
 
 TEST_P(BowlStageSceneTest, TheFillingStaysInTheKneadedDough) {

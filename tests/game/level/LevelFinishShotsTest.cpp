@@ -1,5 +1,5 @@
 // Pictures of a level for the docs, taken from a perfect bot's level drawn on SDL's offscreen
-// driver at 1080 x 1920: pouring water, the filling in, mixing, kneading, the stove's timing
+// driver at 1080 x 1920: pouring flour and water, the filling in, mixing, kneading, the stove's timing
 // bar, slicing and the result.
 // Runs when KNEAD_SHOTS_DIR names the folder to write them to:
 //   KNEAD_SHOTS_DIR=docs/images ./tests/test_game_level --gtest_filter='LevelFinishShots*'
@@ -23,6 +23,7 @@
 #include "engine/ui/Screen.h"
 #include "game/bot/Bot.h"
 #include "game/bot/BotStage.h"
+#include "game/controls/UI_AddingFlourJoystick.h"
 #include "game/controls/UI_AddingWaterJoystick.h"
 #include "game/controls/UI_BakingJoystick.h"
 #include "game/controls/UI_MixingJoystick.h"
@@ -70,6 +71,12 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
     int64_t frame = 0;
     int64_t fillingSince = -1;
     std::vector<Shot> shots = {
+        {"pouring-flour.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->addFlourJoystick) && ui->addFlourJoystick->ui_flourProgress &&
+                    ui->addFlourJoystick->ui_flourProgress->Value() > 0.5f;
+         }},
         {"pouring-water.png",
          [] {
              UI_MainManager* ui = UI_MainManager::Instance();
