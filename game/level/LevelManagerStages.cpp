@@ -116,7 +116,9 @@ void LevelManager::ForceDestructFilling() {
 
 void LevelManager::ForceAdhesiveFilling() {
     WaterMeshController* water = waterController.Get();
-    if (!water) return;
+    // Mixed within the second after the colours: the filling is on the dough already, and the
+    // water it would stick to is gone.
+    if (!water || mixingReady) return;
     for (const Ref<FillingAdhesive>& part : fillingParts) {
         FillingAdhesive* p = part.Get();
         if (!p) continue;
