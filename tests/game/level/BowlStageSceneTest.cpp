@@ -20,7 +20,9 @@
 #include "engine/io/PrefStore.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/assets/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SkinnedMesh.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
@@ -60,6 +62,7 @@ struct BowlTrace {
     float lowestBody = 1e9f, farthestBody = 0;  // dough, flour and water bones and lumps, pick to mixed
     size_t piecesShownWhileKneading = 0;
     float cameraLeavesAfterMixed = -1;
+    int jugMeetsMixer = 0;  // frames in which the boxes round the jug and the mixer overlap
     // While the flour's stream is drawn out: how level the opening faces at most (the y of the
     // box's up), and how far from the bowl's axis the opening and the stream's end get.
     float pourSeconds = 0, pourFacingUpAtMost = -1, pourOpeningFarthest = 0, pourStreamEndFarthest = 0;
@@ -68,12 +71,39 @@ struct BowlTrace {
     float piecesFarthestFromDough = 0;
 };
 
+// The world box around every mesh below `root`.
+struct Box {
+    Vec3 min{1e9f, 1e9f, 1e9f}, max{-1e9f, -1e9f, -1e9f};
+    bool Overlaps(const Box& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y && min.z < o.max.z &&
+               o.min.z < max.z;
+    }
+};
+Box BoxOf(const Transform& root);
+
 void Walk(const Transform& t, const std::function<void(const SceneObject&)>& f) {
     f(t.GetSceneObject());
     for (Transform* c : t.Children()) Walk(*c, f);
 }
 
 // Frames a second of a run: the phone's 60 and a slow browser's 3.
+Box BoxOf(const Transform& root) {
+    Box b;
+    Walk(root, [&](const SceneObject& o) {
+        const MeshRenderer* r = o.GetComponent<MeshRenderer>();
+        const SkinnedMesh* sk = o.GetComponent<SkinnedMesh>();
+        std::shared_ptr<Mesh> mesh = r ? r->mesh : (sk ? sk->sharedMesh : nullptr);
+        if (!mesh || !o.ActiveInHierarchy()) return;
+        const Vec3 lo = mesh->BoundsMin(), hi = mesh->BoundsMax();
+        for (int k = 0; k < 8; ++k) {
+            const Vec3 w = o.GetTransform().TransformPoint({k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z});
+            b.min = {std::min(b.min.x, w.x), std::min(b.min.y, w.y), std::min(b.min.z, w.z)};
+            b.max = {std::max(b.max.x, w.x), std::max(b.max.y, w.y), std::max(b.max.z, w.z)};
+        }
+    });
+    return b;
+}
+
 // The flour box's opening above its base and the length of its drawn-out stream (the box meshes
 // of content/generator/steps/IngredientMeshes.cpp).
 constexpr float kBoxOpening = 0.302f;
@@ -216,6 +246,9 @@ protected:
                     t.pourStreamEndFarthest = std::max(t.pourStreamEndFarthest, std::sqrt(end.x * end.x + end.z * end.z));
                 }
             }
+            if (SceneObject* jugObject = world.Find("Jug"); jugObject && !t.mixed)
+                if (SceneObject* mixerObject = world.Find("Mixer"))
+                    if (BoxOf(jugObject->GetTransform()).Overlaps(BoxOf(mixerObject->GetTransform()))) ++t.jugMeetsMixer;
             if (!t.mixed && level->IsMixingReady()) t.mixed = frame;
             if (t.mixed && t.cameraLeavesAfterMixed < 0) {
                 SceneObject* rig = world.Find("CameraRig");
@@ -340,6 +373,11 @@ TEST_P(BowlStageSceneTest, TheFlourBoxPoursDownIntoTheBowl) {
     EXPECT_LT(t.pourFacingUpAtMost, -0.42f);
     EXPECT_LT(t.pourOpeningFarthest, 0.2f);
     EXPECT_LT(t.pourStreamEndFarthest, 0.236f);
+}
+
+TEST_P(BowlStageSceneTest, TheJugAndTheMixerNeverMeet) {
+    // Their flights in and back, the pour and the stirring: not even the boxes round them touch.
+    EXPECT_EQ(Trace().jugMeetsMixer, 0);
 }
 
 TEST_P(BowlStageSceneTest, TheFillingStaysInTheKneadedDough) {
