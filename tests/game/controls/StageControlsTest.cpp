@@ -9,8 +9,11 @@
 #include "engine/render/SkinnedMesh.h"
 #include "engine/ui/ProgressBar.h"
 #include "game/dough/BodyFixture.h"
+#include "game/core/GameManager.h"
 #include "game/level/LevelStagesFixture.h"
 #include "game/props/DynamicFlourBoxController.h"
+#include "game/services/VibrationManager.h"
+#include "tests/support/AndroidVibrator.h"
 
 namespace knead::test {
 namespace {
@@ -314,6 +317,27 @@ TEST_F(MixingControlTest, StirringSpinsTheWaterWithItsCopyUntilTheColoursAreMixe
     EXPECT_NEAR(waterBlend->GetFloat("Blend_DynamicWater"), 0.2f, 1e-4f);
     Frames(10);
     EXPECT_FLOAT_EQ(waterBlend->GetFloat("Blend_DynamicWater"), 0);
+}
+
+TEST_F(MixingControlTest, StirringPulsesEveryFortyToSixtyMillisecondsUntilTheFingerLifts) {
+    testing::AndroidVibrator vibrator;
+    world.CreateObject("GameManager")->AddComponent<GameManager>()->playerData.vibrationON = true;
+    level->vibrationManager = world.CreateObject("Vibration")->AddComponent<VibrationManager>();
+    Press();
+    EXPECT_EQ(vibrator.Pulses(), 1);  // the press itself
+    Frames(25);
+    // Held still, nothing more; stirring for a second, one pulse every 40 to 60 ms.
+    EXPECT_EQ(vibrator.Pulses(), 1);
+    for (int i = 0; i < 50; ++i) {
+        Drag(i % 2 ? 1.0f : -1.0f, 0);
+        Frames(1);
+    }
+    const int stirred = vibrator.Pulses() - 1;
+    EXPECT_GE(stirred, 16);
+    EXPECT_LE(stirred, 26);
+    Release();
+    Frames(50);
+    EXPECT_EQ(vibrator.Pulses(), stirred + 1);
 }
 
 TEST_F(MixingControlTest, TheFullColourHalfEndsTheColourPhaseAndTheBarEndsTheStageOnce) {
