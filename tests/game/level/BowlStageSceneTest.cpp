@@ -1,8 +1,10 @@
-// The bowl stages on the generated gameplay scene as the perfect bot plays them: the filling's
-// items stay in the bowl and break at the end of the colour phase, only the mixer dissolves the
-// lumps, nothing leaves the bowl (at 3 frames a second either), the stirred copy of the water
-// carries no colliders, the water's stream runs while it pours, the jug goes home empty and the
-// filling stays in the dough after mixing.
+// The bowl stages on the generated gameplay scene as the perfect bot plays them, at 60 and at
+// 3 frames a second: the flour box pours down into the bowl, the water's stream runs while it
+// pours, the jug goes home empty and never meets the mixer, the filling's items land on the
+// water (each heard once) and break at the end of the colour phase, only the mixer dissolves
+// the lumps, nothing leaves the bowl, the stirred copy of the water carries no colliders, each
+// stage's loop sound plays with its stage only, the camera follows the dough out of the bowl
+// and the filling stays in the kneaded dough.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,12 +17,14 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Asset.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Random.h"
 #include "engine/io/PrefStore.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/assets/Mesh.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMesh.h"
 #include "engine/scene/SceneObject.h"
@@ -62,7 +66,8 @@ struct BowlTrace {
     float lowestBody = 1e9f, farthestBody = 0;  // dough, flour and water bones and lumps, pick to mixed
     size_t piecesShownWhileKneading = 0;
     float cameraLeavesAfterMixed = -1;
-    int jugMeetsMixer = 0;  // frames in which the boxes round the jug and the mixer overlap
+    int jugMeetsMixer = 0;
+    int fillingSplashSounds = 0;  // splash sounds started, each heard on the camera  // frames in which the boxes round the jug and the mixer overlap
     // While the flour's stream is drawn out: how level the opening faces at most (the y of the
     // box's up), and how far from the bowl's axis the opening and the stream's end get.
     float pourSeconds = 0, pourFacingUpAtMost = -1, pourOpeningFarthest = 0, pourStreamEndFarthest = 0;
@@ -148,6 +153,7 @@ protected:
         std::map<const SceneObject*, float> lumpScale;
         std::vector<Ref<SceneObject>> lumps;
         bool lumpsFound = false;
+        int splashesPlaying = 0;
         const int64_t frames = static_cast<int64_t>(120 / dt);
         for (int64_t frame = 1; frame <= frames; ++frame) {
             world.RunFrame(dt);
@@ -245,6 +251,15 @@ protected:
                     t.pourOpeningFarthest = std::max(t.pourOpeningFarthest, std::sqrt(opening.x * opening.x + opening.z * opening.z));
                     t.pourStreamEndFarthest = std::max(t.pourStreamEndFarthest, std::sqrt(end.x * end.x + end.z * end.z));
                 }
+            }
+            if (Camera* camera = Camera::Main()) {
+                int now = 0;
+                Walk(camera->GetTransform(), [&](const SceneObject& o) {
+                    const AudioSource* a = o.GetComponent<AudioSource>();
+                    if (a && a->IsPlaying() && a->clip && a->clip->name.find("filling_splash") != std::string::npos) ++now;
+                });
+                if (now > splashesPlaying) t.fillingSplashSounds += now - splashesPlaying;
+                splashesPlaying = now;
             }
             if (SceneObject* jugObject = world.Find("Jug"); jugObject && !t.mixed)
                 if (SceneObject* mixerObject = world.Find("Mixer"))
@@ -378,6 +393,10 @@ TEST_P(BowlStageSceneTest, TheFlourBoxPoursDownIntoTheBowl) {
 TEST_P(BowlStageSceneTest, TheJugAndTheMixerNeverMeet) {
     // Their flights in and back, the pour and the stirring: not even the boxes round them touch.
     EXPECT_EQ(Trace().jugMeetsMixer, 0);
+}
+
+TEST_P(BowlStageSceneTest, EachItemIsHeardSplashingOnceIntoTheWater) {
+    EXPECT_EQ(Trace().fillingSplashSounds, 3);
 }
 
 TEST_P(BowlStageSceneTest, TheFillingStaysInTheKneadedDough) {
