@@ -1,10 +1,11 @@
 // The bowl stages' instructions on the generated gameplay scene, on level 1 (where the advice
 // is shown too) and on several screen shapes: the hint's hand is over the bowl, where the box
 // tips, the jug pours and the mixer stirs, and the advice lies over the hint's pill, so one
-// instruction reads at a time.
+// instruction reads at a time, clear of the bowl.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -85,6 +86,15 @@ TEST_P(StageHintsSceneTest, OneInstructionAndTheHandOverTheBowl) {
         EXPECT_LE(advice.YMin(), pill.YMin());
         EXPECT_GE(advice.XMax(), pill.XMax());
         EXPECT_GE(advice.YMax(), pill.YMax());
+        // Neither covers any of the bowl's rim.
+        const Vec3 bowlAt = world->Find("Bowl")->GetTransform().Position();
+        for (int k = 0; k < 16; ++k) {
+            const float a = 6.2831853f * static_cast<float>(k) / 16;
+            const auto rim = botview::Project(bowlAt + Vec3{0.25f * std::cos(a), 0.2f, 0.25f * std::sin(a)});
+            ASSERT_TRUE(rim.has_value());
+            EXPECT_FALSE(advice.Contains(*rim)) << k;
+            EXPECT_FALSE(pill.Contains(*rim)) << k;
+        }
         control->GetSceneObject().SetActive(false);
     }
 }

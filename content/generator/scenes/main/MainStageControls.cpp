@@ -124,7 +124,8 @@ Surface AddSurface(MainScene& main, const char* name, const std::string& hint, c
 
     // The hint: a one-line label on a white pill low on the screen, breathing, and the hand
     // over the bowl (where the box tips, the jug pours and the mixer stirs) showing the gesture.
-    const Json pillRect = Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 400}, {920, 130});
+    // Low enough to stay clear of the bowl on a 4:3 screen too.
+    const Json pillRect = Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 200}, {920, 130});
     out.hint = s.AddObject("Hint", out.object);
     s.AddComponent(out.hint, "RectTransform", Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
     int pill = AddPanel(s, out.hint, "Panel", pillRect);
@@ -140,7 +141,7 @@ Surface AddSurface(MainScene& main, const char* name, const std::string& hint, c
     out.helper = s.AddObject("FirstLevelHelper", out.object);
     s.AddComponent(out.helper, "RectTransform", Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
     // A little bigger than the pill at the top of its breath (6 %), which it hides.
-    int advice = AddPanel(s, out.helper, "Advice", Rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {0, 465}, {1000, 160}));
+    int advice = AddPanel(s, out.helper, "Advice", Rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {0, 265}, {1000, 160}));
     AddLabel(s, advice, helper, 48, palette::kText);
     return out;
 }
