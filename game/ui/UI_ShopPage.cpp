@@ -45,6 +45,7 @@ void UI_ShopPage::Init(PurchasedData* data, const SO_PurchasedList* pList,
             int index = static_cast<int>(i);
             bool bought = record.IsPurchased(index);
             cell->Init(this, index, bought, entry.Icon, model);
+            if (GameManager* gm = GameManager::Instance(); gm && Price(*gm) >= 0) cell->SetPrice(Price(*gm));
             if (bought && index == record.currentItem) OnSelectCell(cell);
             ui_cells.push_back(cell);
         }

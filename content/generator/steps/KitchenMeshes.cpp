@@ -194,9 +194,24 @@ void StoveDoorHandle(ContentContext& ctx, int index) {
     WriteMesh(ctx, b);
 }
 
+// The shops' preview plinth: a low round pedestal in the cabinets' cream, its top at y = 0 (the
+// items stand on their origins) so nothing on the preview stand hangs in the air.
+void Plinth(ContentContext& ctx) {
+    MeshBuilder b("plinth");
+    b.UseSlot("Cabinet");
+    b.SetTransform(Mat4::TRS({0, -0.08f, 0}, Quat::Identity(), Vec3::One()));
+    shapes::Cylinder(b, 0.34f, 0.08f, 0.025f, 40);
+    b.ResetTransform();
+    b.ComputeNormals();
+    MeshExtras extras;
+    extras.points["top"] = {0, 0, 0};
+    WriteMesh(ctx, b, std::move(extras));
+}
+
 void WriteKitchenMeshes(ContentContext& ctx) {
     Counter(ctx);
     Board(ctx);
+    Plinth(ctx);
     for (int i = 0; i < static_cast<int>(palette::Rooms().size()); ++i) {
         Room(ctx, i);
         Stove(ctx, i);

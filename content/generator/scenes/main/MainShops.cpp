@@ -44,15 +44,19 @@ Vec3 StandPoint(MainScene& main) {
 
 // A stand object in front of the camera that turns slowly with its items (rooms, whose origin
 // is at their back wall, stand still and face the camera).
-int AddStand(SceneWriter& s, const std::string& name, Vec3 at, float scale, float speed = 28) {
+int AddMesh(SceneWriter& s, const std::string& name, int parent, const std::string& mesh, bool active = true);
+
+// Bowls and knives stand on a plinth that turns with them; rooms bring their own floor.
+int AddStand(SceneWriter& s, const std::string& name, Vec3 at, float scale, float speed = 28,
+             bool plinth = true) {
     int stand = s.AddObject(name, 0, at, {kStandTilt, 0, 0}, {scale, scale, scale});
     s.AddComponent(stand, "ShopItemRotator", Json{{"speed", speed}});
+    if (plinth) AddMesh(s, "Plinth", stand, "plinth");
     return stand;
 }
 
 // A static mesh with its own materials.
-int AddMesh(SceneWriter& s, const std::string& name, int parent, const std::string& mesh,
-            bool active = true) {
+int AddMesh(SceneWriter& s, const std::string& name, int parent, const std::string& mesh, bool active) {
     const MeshInfo& info = MeshRegistry::Get(mesh);
     int id = s.AddObject(name, parent, {}, {}, Vec3::One(), 0, active);
     s.AddComponent(id, "MeshRenderer", Json{{"mesh", info.path}, {"materials", info.MaterialPaths()}});
@@ -105,6 +109,21 @@ int AddPrice(SceneWriter& s, int button) {
     Picture(s, coin, "textures/ui/coin.png");
     return Label(s, "Price", button, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {50, 8}, {180, 100}), "100", 68,
                  Color::White());
+}
+
+// "Not enough coins" over the caption line, shown for a moment by the shop when a price button
+// is pressed without the coins.
+int AddNotice(SceneWriter& s, int sheet) {
+    int notice = UiObject(s, "NotEnoughCoins", sheet, Rect({0.5f, 0}, {0.5f, 0}, {0, 250}, {640, 100}, {0.5f, 0}),
+                          false);
+    s.AddComponent(notice, "Image",
+                   Json{{"sprite", "textures/ui/pill.png"},
+                        {"type", 1},
+                        {"border", Json::array({64, 0, 64, 0})},
+                        {"color", ToJson(palette::kRed)},
+                        {"raycastTarget", false}});
+    Label(s, "Text", notice, Rect({0, 0}, {1, 1}, {0, 4}, {-60, 0}), "Not enough coins", 48, Color::White());
+    return notice;
 }
 
 struct UnlockKind {
@@ -162,9 +181,11 @@ int BuildUnlockWindow(MainScene& main, const UnlockKind& kind, Vec3 standAt) {
     int price = AddPrice(s, coins.object);
     ButtonIds free = WideButton(s, "UnlockFree", sheet, Rect({0.5f, 0}, {0.5f, 0}, {245, 60}, {460, 170}, {0.5f, 0}),
                                 false, "Free");
+    int notice = AddNotice(s, sheet);
     return s.AddComponent(window, kind.type,
                           Json{{"unlockForCoinsButton", coins.button},
                                {"priceUnlockTMP", price},
+                               {"notEnoughCoinsGO", notice},
                                {"unlockForAdsButton", free.button},
                                {"exitButton", exit.button},
                                {kind.cellList, cells}});
@@ -193,7 +214,8 @@ int BuildTabbedShop(MainScene& main, Vec3 standAt) {
         const TabKind& t = kinds[k];
         int page = UiObject(s, std::string(t.name) + "Page", sheet, Stretch());
         int grid = AddGrid(s, page, 210);
-        int stand = AddStand(s, std::string("ShopStand_") + t.name, standAt, t.standScale, t.standSpeed);
+        int stand = AddStand(s, std::string("ShopStand_") + t.name, standAt, t.standScale, t.standSpeed,
+                             k < 2);
         int pageC = s.AddComponent(page, "UI_ShopPage",
                                    Json{{"CellsContainer", grid},
                                         {"PreviewModelsContainer", stand},
@@ -209,12 +231,17 @@ int BuildTabbedShop(MainScene& main, Vec3 standAt) {
     }
     ButtonIds buy = WideButton(s, "Buy", sheet, Rect({0.5f, 0}, {0.5f, 0}, {0, 60}, {520, 170}, {0.5f, 0}), true);
     int price = AddPrice(s, buy.object);
+    // Over the buy button while it is out of reach, so the press still gets its answer.
+    int blocker = UiObject(s, "NotEnoughCoinsPress", buy.object, Stretch(), false);
+    s.AddComponent(blocker, "Image", Json{{"color", ToJson(Color{1, 1, 1, 0})}});
+    int blockerButton = s.AddComponent(blocker, "Button");
     ButtonIds use = WideButton(s, "Use", sheet, Rect({0.5f, 0}, {0.5f, 0}, {0, 60}, {520, 170}, {0.5f, 0}), false,
                                "Use");
     int inUse = UiObject(s, "InUse", sheet, Rect({0.5f, 0}, {0.5f, 0}, {0, 60}, {520, 170}, {0.5f, 0}));
     int tick = UiObject(s, "Tick", inUse, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {-120, 0}, {96, 96}));
     Picture(s, tick, "textures/ui/check.png");
     Label(s, "Label", inUse, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {50, 4}, {260, 100}), "In use", 60, palette::kGreen);
+    int notice = AddNotice(s, sheet);
 
     return s.AddComponent(window, "UI_Shop",
                           Json{{"closeButton", close.button},
@@ -224,7 +251,9 @@ int BuildTabbedShop(MainScene& main, Vec3 standAt) {
                                {"usedLabel", inUse},
                                {"bowlTab", tabs[0]},
                                {"knifeTab", tabs[1]},
-                               {"roomsTab", tabs[2]}});
+                               {"roomsTab", tabs[2]},
+                               {"buyBlocker", blockerButton},
+                               {"notEnoughCoinsGO", notice}});
 }
 
 }  // namespace

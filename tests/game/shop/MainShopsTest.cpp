@@ -1,0 +1,167 @@
+// The generated gameplay scene's shops, pressed through pointer events as a player would: the
+// unlock wheel's sounds leave the press's click alone, a locked item wears its price, and a
+// price the player cannot pay reads as out of reach and says why when pressed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+#include "engine/assets/Asset.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/io/PrefStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiEventSystem.h"
+#include "game/core/GameManager.h"
+#include "game/level/LevelManager.h"
+#include "game/services/AudioManager.h"
+#include "game/ui/UI_KnifeShop.h"
+#include "game/ui/UI_MainManager.h"
+#include "game/ui/UI_Shop.h"
+#include "game/ui/UI_ShopPage.h"
+#include "support/MainSceneFixture.h"
+
+namespace knead {
+namespace {
+
+class MainShopsTest : public testing::MainSceneFixture {
+protected:
+    void Open(int money) { MainSceneFixture::Open(1080, 1920, money); }
+    AudioManager& Audio() {
+        LevelManager* level = LevelManager::Instance();
+        if (!level || !level->audioManager) throw std::runtime_error("no audio manager");
+        return *level->audioManager;
+    }
+    // Whether some source of the scene is sounding this clip.
+    bool Sounding(const std::shared_ptr<AudioClip>& clip) {
+        for (AudioSource* s : world->FindComponents<AudioSource>())
+            if (s->IsPlaying() && s->clip == clip) return true;
+        return false;
+    }
+};
+
+// The unlock press and the wheel's first tick come in the same frame: the tick plays on a spare
+// source, so the interface source keeps the press's click, and every later tick and the chime
+// leave it alone too.
+TEST_F(MainShopsTest, TheUnlockWheelsSoundsDoNotCutOffThePress) {
+    Open(0);
+    Tap("StartWindow/KnifeShopButton");
+    Frames(20);
+    AudioManager& audio = Audio();
+    auto click = audio.UI_Sounds().ButtonClick->clip;
+    auto tick = audio.UI_Sounds().RandomizedBuyIteration->clip;
+    auto chime = audio.UI_Sounds().RandomizedBuyFinal->clip;
+    ASSERT_TRUE(click && tick && chime);
+
+    Press(Ui("KnifeShopWindow/Sheet/UnlockFree"));
+    ASSERT_EQ(GameManager::Instance()->playerData.pd_knifes.purchasedIndexes.size(), 2u);
+    EXPECT_EQ(audio.ui_audioSource->clip, click);
+    EXPECT_TRUE(audio.ui_audioSource->IsPlaying()) << "the click was cut off";
+    EXPECT_TRUE(Sounding(tick)) << "the first tick did not play";
+
+    // A cell press in the middle of the wheel is heard as well.
+    Frames(6);
+    Press(Ui("KnifeShopWindow/Sheet/Grid/Cell_0"));
+    EXPECT_EQ(audio.ui_audioSource->clip, click);
+    EXPECT_TRUE(audio.ui_audioSource->IsPlaying());
+
+    bool chimed = false;
+    for (int f = 0; f < 90; ++f) {
+        Frames(1);
+        chimed = chimed || Sounding(chime);
+        EXPECT_NE(audio.ui_audioSource->clip, tick) << "frame " << f;
+        EXPECT_NE(audio.ui_audioSource->clip, chime) << "frame " << f;
+    }
+    EXPECT_TRUE(chimed);
+}
+
+TEST_F(MainShopsTest, LockedItemsWearTheirPriceOnEveryTab) {
+    Open(0);
+    Tap("StartWindow/MainShopButton");
+    UI_Shop* shop = UI_MainManager::Instance()->shop.Get();
+    ASSERT_NE(shop, nullptr);
+    GameManager& gm = *GameManager::Instance();
+    for (UI_ShopTab* tab : {shop->bowlTab.Get(), shop->knifeTab.Get(), shop->roomsTab.Get()}) {
+        SCOPED_TRACE(tab->GetSceneObject().name);
+        Press(tab->GetSceneObject());
+        Frames(2);
+        int price = shop->PriceFor(tab, gm);
+        int locked = 0;
+        for (const Ref<UI_ShopPageCell>& cell : tab->page->ui_cells) {
+            ASSERT_TRUE(cell->priceTagGO && cell->priceTMP);
+            EXPECT_EQ(cell->priceTagGO->ActiveInHierarchy(), cell->isLock) << cell->Index();
+            if (!cell->isLock) continue;
+            ++locked;
+            EXPECT_EQ(cell->priceTMP->text, std::to_string(price));
+            // The tag sits inside its cell.
+            UiRect c = cell->GetSceneObject().GetComponent<RectTransform>()->ScreenRect();
+            UiRect t = cell->priceTagGO->GetComponent<RectTransform>()->ScreenRect();
+            EXPECT_GE(t.XMin(), c.XMin());
+            EXPECT_LE(t.XMax(), c.XMax());
+            EXPECT_GE(t.YMin(), c.YMin());
+        }
+        EXPECT_GT(locked, 0);
+    }
+}
+
+// At 0 coins the buy button reads as out of reach, and a press on it shows why; with the coins
+// it is an ordinary green button and buys.
+TEST_F(MainShopsTest, AnUnaffordableBuyButtonLooksDisabledAndSaysWhyWhenPressed) {
+    Open(0);
+    Tap("StartWindow/MainShopButton");
+    UI_Shop* shop = UI_MainManager::Instance()->shop.Get();
+    ASSERT_NE(shop, nullptr);
+    Press(Ui("Shop/Sheet/BowlsPage/Grid").GetTransform().GetChild(1)->GetSceneObject());
+    Frames(2);
+    ASSERT_TRUE(shop->buyButton->GetSceneObject().ActiveInHierarchy());
+    EXPECT_FALSE(shop->buyButton->interactable);
+    EXPECT_LT(shop->buyButton->targetGraphic->tint.a, 1.0f);
+    SceneObject& notice = Ui("Shop/Sheet/NotEnoughCoins");
+    EXPECT_FALSE(notice.ActiveInHierarchy());
+
+    Press(shop->buyButton->GetSceneObject());
+    EXPECT_TRUE(notice.ActiveInHierarchy()) << "the press got no answer";
+    EXPECT_EQ(GameManager::Instance()->playerData.pd_bowls.purchasedIndexes.size(), 1u);
+    Frames(120);
+    EXPECT_FALSE(notice.ActiveInHierarchy());
+}
+
+TEST_F(MainShopsTest, TheKnifeWindowsUnlockButtonLooksOutOfReachWithoutThePrice) {
+    Open(0);
+    Tap("StartWindow/KnifeShopButton");
+    Frames(20);
+    Button& coins = *Ui("KnifeShopWindow/Sheet/UnlockForCoins").GetComponent<Button>();
+    EXPECT_LT(coins.targetGraphic->tint.a, 1.0f);
+    SceneObject& notice = Ui("KnifeShopWindow/Sheet/NotEnoughCoins");
+    Press(coins.GetSceneObject());
+    EXPECT_TRUE(notice.ActiveInHierarchy());
+    EXPECT_EQ(GameManager::Instance()->playerData.pd_knifes.purchasedIndexes.size(), 1u);
+}
+
+// Bowls and knives stand on a plinth on the preview stand rather than in the air.
+TEST_F(MainShopsTest, PreviewsStandOnAPlinth) {
+    Open(0);
+    for (const char* stand : {"ShopStand_Bowls", "ShopStand_Knives", "KnifeShopWindowPreview",
+                              "BowlShopWindowPreview"}) {
+        SCOPED_TRACE(stand);
+        SceneObject* s = world->Find(stand);
+        ASSERT_NE(s, nullptr);
+        Transform* plinth = s->GetTransform().Find("Plinth");
+        ASSERT_NE(plinth, nullptr);
+        EXPECT_NE(plinth->GetSceneObject().GetComponent<MeshRenderer>(), nullptr);
+        EXPECT_TRUE(plinth->GetSceneObject().ActiveSelf());
+    }
+}
+
+}  // namespace
+}  // namespace knead
