@@ -26,7 +26,10 @@ void RandomUnlockShop::OnCreate() {
     Bind(exitButton, [this] { ExitShop(); });
 }
 
-void RandomUnlockShop::OnEnable() { Init(); }
+void RandomUnlockShop::OnEnable() {
+    if (previewPlinthGO) previewPlinthGO->SetActive(true);
+    Init();
+}
 
 void RandomUnlockShop::OnDisable() {
     StopRoutine(shuffle_);
@@ -34,6 +37,7 @@ void RandomUnlockShop::OnDisable() {
     ResetCellScales();
     StopRoutine(notice_);
     if (notEnoughCoinsGO) notEnoughCoinsGO->SetActive(false);
+    if (previewPlinthGO) previewPlinthGO->SetActive(false);
     for (size_t i = 0; i < CellCount(); ++i)
         if (RandomUnlockCell* cell = CellAt(i)) cell->SetDeactiveView();
 }

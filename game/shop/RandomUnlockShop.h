@@ -26,6 +26,8 @@ public:
     Ref<Button> exitButton;
     // "Not enough coins": shown for a moment when the unlock is pressed without the price.
     Ref<SceneObject> notEnoughCoinsGO;
+    // What the 3D previews stand on; up only while the window is open.
+    Ref<SceneObject> previewPlinthGO;
 
     // Fills the window from the save record; runs on every opening (OnEnable calls it).
     void Init();

@@ -20,6 +20,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiEventSystem.h"
 #include "game/core/GameManager.h"
+#include "game/core/ScenesLoader.h"
 
 namespace knead::testing {
 
@@ -45,14 +46,23 @@ protected:
     }
 
     // A run of the game from the gameplay scene on: the persistent game manager (with `money`
-    // coins and `level` as the level to play), then "MAIN", three frames in.
+    // coins and, when `level` is given, a scenes loader on that level), then "MAIN", three
+    // frames in.
     void Open(int width = 1080, int height = 1920, int money = -1, int level = 0) {
         world.reset();
         Screen::SetSize(width, height);
         world = std::make_unique<World>();
         GameManager* gm = world->CreateObject("GameManager")->AddComponent<GameManager>();
         if (money >= 0) gm->playerData.money = money;
-        if (level > 0) gm->playerData.lastCompletedLevel = level - 1;
+        if (level > 0) {
+            gm->playerData.lastCompletedLevel = level - 1;
+            // A scenes loader that knows the level (for the first-level help) but, never
+            // started, loads no scene of its own.
+            SceneObject* l = world->CreateObject("ScenesLoader");
+            l->SetActive(false);
+            l->AddComponent<ScenesLoader>()->SetEnabled(false);
+            l->SetActive(true);
+        }
         ASSERT_TRUE(world->LoadSceneNow("MAIN"));
         Frames(3);
     }

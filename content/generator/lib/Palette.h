@@ -46,7 +46,7 @@ inline const std::vector<FlourDef>& Flours() {
          Color::Hex(0xDCBD97), Color::Hex(0xAA7140), Color::Hex(0xE0C39E)},
         {"Corn", "corn", Color::Hex(0xF2C94C), Color::Hex(0xF4B937), Color::Hex(0xF6DC86),
          Color::Hex(0xDA9B30), Color::Hex(0xF8E296)},
-        {"Buckwheat", "buckwheat", Color::Hex(0x9E8062), Color::Hex(0x9C7A5C), Color::Hex(0xBBA386),
+        {"Buckwheat", "buckwheat", Color::Hex(0x9E8062), Color::Hex(0x93A87F), Color::Hex(0xBBA386),
          Color::Hex(0x80593A), Color::Hex(0xC2AC92)},
     };
     return flours;

@@ -148,18 +148,31 @@ TEST_F(MainShopsTest, TheKnifeWindowsUnlockButtonLooksOutOfReachWithoutThePrice)
     EXPECT_EQ(GameManager::Instance()->playerData.pd_knifes.purchasedIndexes.size(), 1u);
 }
 
-// Bowls and knives stand on a plinth on the preview stand rather than in the air.
-TEST_F(MainShopsTest, PreviewsStandOnAPlinth) {
+// Bowls and knives stand on a plinth on the preview stand rather than in the air; the plinth
+// is there only while its shop shows a preview.
+TEST_F(MainShopsTest, PreviewsStandOnAPlinthThatLeavesWithTheShop) {
     Open(0);
-    for (const char* stand : {"ShopStand_Bowls", "ShopStand_Knives", "KnifeShopWindowPreview",
-                              "BowlShopWindowPreview"}) {
-        SCOPED_TRACE(stand);
-        SceneObject* s = world->Find(stand);
+    struct {
+        const char* button;
+        const char* stand;
+        const char* close;
+    } shops[] = {{"StartWindow/KnifeShopButton", "KnifeShopWindowPreview", "KnifeShopWindow/Sheet/Exit"},
+                 {"StartWindow/BowlShopButton", "BowlShopWindowPreview", "BowlShopWindow/Sheet/Exit"},
+                 {"StartWindow/MainShopButton", "ShopStand_Bowls", "Shop/Sheet/Close"}};
+    for (const auto& shop : shops) {
+        SCOPED_TRACE(shop.stand);
+        SceneObject* s = world->Find(shop.stand);
         ASSERT_NE(s, nullptr);
         Transform* plinth = s->GetTransform().Find("Plinth");
         ASSERT_NE(plinth, nullptr);
         EXPECT_NE(plinth->GetSceneObject().GetComponent<MeshRenderer>(), nullptr);
-        EXPECT_TRUE(plinth->GetSceneObject().ActiveSelf());
+        EXPECT_FALSE(plinth->GetSceneObject().ActiveInHierarchy()) << "a plinth in the kitchen";
+        Tap(shop.button);
+        Frames(20);
+        EXPECT_TRUE(plinth->GetSceneObject().ActiveInHierarchy());
+        Tap(shop.close);
+        Frames(2);
+        EXPECT_FALSE(plinth->GetSceneObject().ActiveInHierarchy());
     }
 }
 

@@ -46,12 +46,18 @@ Vec3 StandPoint(MainScene& main) {
 // is at their back wall, stand still and face the camera).
 int AddMesh(SceneWriter& s, const std::string& name, int parent, const std::string& mesh, bool active = true);
 
-// Bowls and knives stand on a plinth that turns with them; rooms bring their own floor.
-int AddStand(SceneWriter& s, const std::string& name, Vec3 at, float scale, float speed = 28,
-             bool plinth = true) {
-    int stand = s.AddObject(name, 0, at, {kStandTilt, 0, 0}, {scale, scale, scale});
-    s.AddComponent(stand, "ShopItemRotator", Json{{"speed", speed}});
-    if (plinth) AddMesh(s, "Plinth", stand, "plinth");
+struct Stand {
+    int object = 0, plinth = 0;
+};
+
+// Bowls and knives stand on a plinth that turns with them (shown by the shop while it is open);
+// rooms bring their own floor.
+Stand AddStand(SceneWriter& s, const std::string& name, Vec3 at, float scale, float speed = 28,
+               bool plinth = true) {
+    Stand stand;
+    stand.object = s.AddObject(name, 0, at, {kStandTilt, 0, 0}, {scale, scale, scale});
+    s.AddComponent(stand.object, "ShopItemRotator", Json{{"speed", speed}});
+    if (plinth) stand.plinth = AddMesh(s, "Plinth", stand.object, "plinth", false);
     return stand;
 }
 
@@ -147,7 +153,7 @@ int BuildUnlockWindow(MainScene& main, const UnlockKind& kind, Vec3 standAt) {
     ButtonIds exit = RoundButton(s, "Exit", sheet, Rect({1, 1}, {1, 1}, {-26, -26}, {150, 150}, {1, 1}),
                                  "textures/ui/icon_close.png");
     int grid = AddGrid(s, sheet, 170);
-    int stand = AddStand(s, std::string(kind.window) + "Preview", standAt, kind.previewScale);
+    Stand stand = AddStand(s, std::string(kind.window) + "Preview", standAt, kind.previewScale);
 
     Json cells = Json::array();
     for (size_t i = 0; i < kind.items->size(); ++i) {
@@ -165,7 +171,7 @@ int BuildUnlockWindow(MainScene& main, const UnlockKind& kind, Vec3 standAt) {
         Panel(s, lock, Color::Hex(0xEFE7DE));
         int badge = UiObject(s, "Badge", lock, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 6}, {120, 120}));
         Picture(s, badge, "textures/ui/icon_lock.png");
-        int model = AddMesh(s, item.name, stand, item.mesh, false);
+        int model = AddMesh(s, item.name, stand.object, item.mesh, false);
         int c = s.AddComponent(cell, kind.cellType,
                                Json{{"button", button},
                                     {"lockGO", lock},
@@ -186,6 +192,7 @@ int BuildUnlockWindow(MainScene& main, const UnlockKind& kind, Vec3 standAt) {
                           Json{{"unlockForCoinsButton", coins.button},
                                {"priceUnlockTMP", price},
                                {"notEnoughCoinsGO", notice},
+                               {"previewPlinthGO", stand.plinth},
                                {"unlockForAdsButton", free.button},
                                {"exitButton", exit.button},
                                {kind.cellList, cells}});
@@ -214,12 +221,12 @@ int BuildTabbedShop(MainScene& main, Vec3 standAt) {
         const TabKind& t = kinds[k];
         int page = UiObject(s, std::string(t.name) + "Page", sheet, Stretch());
         int grid = AddGrid(s, page, 210);
-        int stand = AddStand(s, std::string("ShopStand_") + t.name, standAt, t.standScale, t.standSpeed,
-                             k < 2);
-        int pageC = s.AddComponent(page, "UI_ShopPage",
-                                   Json{{"CellsContainer", grid},
-                                        {"PreviewModelsContainer", stand},
-                                        {"CellPrefab", shop_items::kCellTemplate}});
+        Stand stand = AddStand(s, std::string("ShopStand_") + t.name, standAt, t.standScale, t.standSpeed,
+                               k < 2);
+        Json pageFields{{"CellsContainer", grid}, {"PreviewModelsContainer", stand.object},
+                        {"CellPrefab", shop_items::kCellTemplate}};
+        if (stand.plinth) pageFields["previewPlinthGO"] = stand.plinth;
+        int pageC = s.AddComponent(page, "UI_ShopPage", pageFields);
         ButtonIds pill = WideButton(s, std::string(t.name) + "Tab", sheet,
                                     Rect({0.5f, 1}, {0.5f, 1}, {t.x, -40}, {290, 130}, {0.5f, 1}), false);
         Label(s, "Label", pill.object, Rect({0, 0}, {1, 1}, {0, 6}, {0, 0}), t.label, 54);
