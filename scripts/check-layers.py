@@ -32,7 +32,8 @@ LAYERS = {
     # The browser build runs the SDL front end on Emscripten's SDL and adds the page's side.
     "backends/web": ["backends/sdl"],
     "backends/android": ["services"],
-    "testing": ["services"],
+    # The audio capture mixes through the OpenAL output's loopback device.
+    "testing": ["services", "backends/openal"],
 }
 
 # Library headers and the engine folders allowed to include them.

@@ -28,6 +28,9 @@ CASES = [
     ("game/level/A.cpp", '#include "engine/testing/RecordingJavaBridge.h"', False),
     ("game/level/A.cpp", "#include <AL/al.h>", False),
     ("game/level/A.cpp", "#include <vector>", True),
+    ("engine/testing/A.cpp", '#include "engine/backends/openal/OpenAlOutput.h"', True),
+    ("engine/testing/A.cpp", "#include <AL/al.h>", False),                 # only through the backend
+    ("engine/testing/A.cpp", '#include "engine/backends/sdl/SdlFrontEnd.h"', False),
     ("game/level/A.cpp", "#include <nlohmann/json.hpp>", False),
 ]
 
