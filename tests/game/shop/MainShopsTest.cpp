@@ -3,6 +3,7 @@
 // price the player cannot pay reads as out of reach and says why when pressed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/io/PrefStore.h"
 #include "engine/render/Renderer.h"
+#include "engine/testing/AudioCapture.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
@@ -83,6 +85,54 @@ TEST_F(MainShopsTest, TheUnlockWheelsSoundsDoNotCutOffThePress) {
         EXPECT_NE(audio.ui_audioSource->clip, chime) << "frame " << f;
     }
     EXPECT_TRUE(chimed);
+}
+
+// The same through the speaker: the frames of the unlock press carry the click over the first
+// tick. Three presses in the knife window, each with the real mix captured: a press on the
+// selected cell (the click alone), the unlock with the click muted (the tick alone) and the
+// unlock as it is; the last is as loud as the two together, not only as the tick.
+TEST_F(MainShopsTest, TheUnlockPressIsHeardOverTheFirstTick) {
+    auto pressFrames = [&](const char* target, bool muteClick, std::string& why) -> Loudness {
+        Open(0);
+        // Each run starts from knife 0 alone (the record of the run before is stored).
+        GameManager::Instance()->playerData.pd_knifes.purchasedIndexes = {0};
+        GameManager::Instance()->playerData.pd_knifes.currentItem = 0;
+        AudioCapture capture;
+        if (!capture.Open(why)) return {};
+        auto run = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                world->RunFrame(1.0f / 60);
+                capture.CaptureFrame(*world);
+            }
+        };
+        auto& events = world->System<UiEventSystem>();
+        auto tap = [&](SceneObject& o) {
+            Vec2 at = RectOf(o).Center();
+            events.Feed(0, at, PointerPhase::Down);
+            run(1);
+            events.Feed(0, at, PointerPhase::Up);
+        };
+        tap(Ui("StartWindow/KnifeShopButton"));
+        run(40);  // the window's own click has long faded
+        if (muteClick) Audio().UI_Sounds().ButtonClick->volume = 0;
+        tap(Ui(target));
+        int64_t pressed = capture.FrameCount();  // the frame that dispatches the release
+        run(4);
+        // The click is 30 ms: two frames.
+        return capture.Measure(pressed, pressed + 2);
+    };
+    std::string why;
+    Loudness click = pressFrames("KnifeShopWindow/Sheet/Grid/Cell_0", false, why);
+    if (!why.empty()) GTEST_SKIP() << why;
+    Loudness tick = pressFrames("KnifeShopWindow/Sheet/UnlockFree", true, why);
+    Loudness both = pressFrames("KnifeShopWindow/Sheet/UnlockFree", false, why);
+    ASSERT_GT(click.rms, 0.01) << "a cell's click is not heard";
+    ASSERT_GT(tick.rms, 0.01) << "the first tick is not heard";
+    // Two unrelated sounds add in power; a cut-off click would leave only the tick's.
+    double expected = click.rms * click.rms + tick.rms * tick.rms;
+    EXPECT_GT(both.rms * both.rms, tick.rms * tick.rms + 0.5 * click.rms * click.rms)
+        << "click " << click.rms << ", tick " << tick.rms << ", both " << both.rms << " (about "
+        << std::sqrt(expected) << " expected)";
 }
 
 TEST_F(MainShopsTest, LockedItemsWearTheirPriceOnEveryTab) {
