@@ -194,6 +194,30 @@ void AddResultWindow(MainScene& main) {
     int noThanks = AddButton(s, panel, "NoThanksButton", Centered(0, -530, 460, 130), Color::White(),
                              "No thanks", palette::kTextLight);
 
+    // The claim's moment: a coin counter like the start window's, top right over the dimming,
+    // the coins that fly to it from the reward, and the sound of each landing.
+    int counter = Ui(s, "CoinCounter", window, Rect({1, 1}, {1, 1}, {1, 1}, {-40, -48}, {330, 124}));
+    s.AddComponent(counter, "Image",
+                   Json{{"sprite", "textures/ui/pill.png"},
+                        {"type", 1},
+                        {"border", Json::array({64, 0, 64, 0})},
+                        {"color", ToJson(Color{palette::kText.r, palette::kText.g, palette::kText.b, 0.88f})},
+                        {"raycastTarget", false}});
+    int counterCoin = Ui(s, "Coin", counter, Rect({0, 0.5}, {0, 0.5}, {0, 0.5}, {14, 2}, {100, 100}));
+    Picture(s, counterCoin, "textures/ui/coin.png", Color::White());
+    int counterText = Label(s, counter, "0", 66, palette::kGold, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {56, 2}, {-140, 0}));
+    s.Fields(counterText)["alignment"] = 3;  // left, right after the coin
+    int flight = Ui(s, "CoinFlight", window, Fill());
+    Json coins = Json::array();
+    for (int i = 0; i < 12; ++i) {
+        int c = Ui(s, "Coin_" + std::to_string(i + 1), flight, Centered(0, 0, 96, 96), false);
+        Picture(s, c, "textures/ui/coin.png", Color::White());
+        coins.push_back(s.Object(c)["components"][0]["id"]);
+    }
+    int sound = s.AddObject("CoinSound", window);
+    int coinSound = s.AddComponent(sound, "AudioSource",
+                                   Json{{"clip", "sounds/coin_tick.wav"}, {"volume", 0.6}, {"playOnEnable", false}}, false);
+
     int component = s.AddComponent(window, "UI_FinalWindow",
                                    Json{{"flourCell", flour},
                                         {"fillingCell", filling},
@@ -206,7 +230,12 @@ void AddResultWindow(MainScene& main) {
                                         {"star_3", stars[2]},
                                         {"backCanvas", back},
                                         {"background", dim},
-                                        {"maxAlpha", 0.8}});
+                                        {"maxAlpha", 0.8},
+                                        {"coinCounter", counter},
+                                        {"coinCounterTMP", counterText},
+                                        {"coinTarget", s.Object(counterCoin)["components"][0]["id"]},
+                                        {"flyingCoins", coins},
+                                        {"coinSound", coinSound}});
     main.ids["UI_FinalWindow"] = component;
     s.Fields(main.Id("UI_MainManager"))["finalWindow"] = component;
 }
