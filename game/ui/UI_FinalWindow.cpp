@@ -94,6 +94,19 @@ void UI_FinalWindow::LoadNextLevel() {
 }
 
 namespace {
+// Puts a centre-anchored interface element's middle on a screen point (pixels), through its
+// anchored position so the layout keeps it there.
+void PlaceAt(RectTransform& rt, Vec3 screen) {
+    const Transform* parent = rt.GetTransform().Parent();
+    const RectTransform* prt = parent ? parent->GetSceneObject().GetComponent<RectTransform>() : nullptr;
+    if (!prt) return;
+    UiRect r = prt->ScreenRect();
+    Vec2 size = prt->Size();
+    float scale = size.x > 0 ? r.width / size.x : 1.0f;
+    Vec2 c = r.Center();
+    rt.SetAnchoredPosition(Vec2{(screen.x - c.x) / scale, (screen.y - c.y) / scale});
+}
+
 float EaseInOut(float t) {
     t = Clamp01(t);
     return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) * 0.5f;
@@ -137,7 +150,7 @@ Routine UI_FinalWindow::ClaimFlight_Coroutine(int32_t from, int32_t amount) {
             float e = EaseInOut(k);
             Vec3 p = start + (end - start) * e;
             p.y += lift * 4 * e * (1 - e);
-            coin->GetTransform().SetPosition(p);
+            PlaceAt(*coin, p);
             float size = 1.0f - 0.35f * e;
             coin->GetTransform().SetLocalScale(Vec3(size, size, 1));
         }
