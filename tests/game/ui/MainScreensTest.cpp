@@ -14,7 +14,9 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
@@ -112,6 +114,32 @@ TEST_F(MainScreensTest, TheStartWindowFitsAndReadsOnEveryPhoneSize) {
             EXPECT_GE(t->fontSize, 36.0f);
         }
     }
+}
+
+}  // namespace
+}  // namespace knead
+
+namespace knead {
+namespace {
+
+// While "MAIN" loads the player sees the game's name over a loaf on the kitchen's cream, not a
+// blank screen.
+TEST_F(MainScreensTest, TheLoaderShowsTheGamesName) {
+    Screen::SetSize(390, 844);
+    world = std::make_unique<World>();
+    ASSERT_TRUE(world->LoadSceneNow("Loader"));
+    world->RunFrame(1.0f / 60);
+    ASSERT_EQ(world->ActiveSceneName(), "Loader");
+    ASSERT_NE(Camera::Main(), nullptr);
+    bool named = false;
+    for (Text* t : world->FindComponents<Text>())
+        named = named || (t->text == "Knead" && t->fontSize >= 100 && t->GetRectTransform() &&
+                          t->GetRectTransform()->ScreenRect().XMin() >= 0 &&
+                          t->GetRectTransform()->ScreenRect().XMax() <= 390);
+    EXPECT_TRUE(named);
+    bool pictured = false;
+    for (Image* i : world->FindComponents<Image>()) pictured = pictured || (i->sprite != nullptr);
+    EXPECT_TRUE(pictured);
 }
 
 }  // namespace
