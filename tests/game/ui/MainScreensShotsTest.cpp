@@ -1,6 +1,6 @@
 // Pictures of the screens for the docs, drawn on SDL's offscreen driver at 1080 x 1920 and at a
-// phone's 390 x 844: the start window, both choice windows with the first-level hand, the
-// result's coin flight, and each shop. Runs when KNEAD_SHOTS_DIR names the folder to write
+// phone's 390 x 844: the kitchen alone, the start window and its settings, both choice windows with the first-level
+// hand, the result and its coin flight, and each shop (the knife window's price out of reach). Runs when KNEAD_SHOTS_DIR names the folder to write
 // them to:
 //   KNEAD_SHOTS_DIR=docs/images ./tests/test_game_ui --gtest_filter='MainScreensShots*'
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "engine/app/CommandLine.h"
 #include "engine/backends/gl/Screenshot.h"
 #include "engine/backends/sdl/SdlFrontEnd.h"
+#include "engine/io/PrefStore.h"
 #include "engine/ui/Button.h"
 #include "game/core/GameManager.h"
 #include "game/ui/UI_FillingChoice.h"
@@ -54,9 +55,17 @@ TEST_F(MainScreensShots, StartChoicesResultAndShops) {
         if (!frontEnd.Open(options, message)) GTEST_SKIP() << "no GL driver: " << message;
         frontEnd.SetFramePacing(false);
 
-        // The first level, as a new player sees it.
+        // The first level, as a new player sees it, on a new save record each time.
+        world.reset();
+        Prefs::Close();
+        std::filesystem::remove(dir / "prefs.json");
+        Prefs::Open((dir / "prefs.json").string());
         Open(size.width, size.height, 0, 1);
         Frames(30);
+        for (const char* shown : {"StartWindow", "MoneyCanvas", "OrderCard"}) Ui(shown).SetActive(false);
+        Shoot(frontEnd, "kitchen");
+        for (const char* shown : {"StartWindow", "MoneyCanvas", "OrderCard"}) Ui(shown).SetActive(true);
+        Frames(2);
         Shoot(frontEnd, "start-window");
         Tap("StartWindow/SettingsButton");
         Frames(30);
@@ -66,14 +75,11 @@ TEST_F(MainScreensShots, StartChoicesResultAndShops) {
         // The shops with no coins: the prices out of reach.
         Tap("StartWindow/KnifeShopButton");
         Frames(40);
-        Shoot(frontEnd, "shop-knives");
         Tap("KnifeShopWindow/Sheet/UnlockForCoins");
         Frames(10);
-        Shoot(frontEnd, "shop-knives-no-coins");
+        Shoot(frontEnd, "shop-knives");
         Tap("KnifeShopWindow/Sheet/UnlockFree");
-        Frames(16);
-        Shoot(frontEnd, "shop-knives-wheel");
-        Frames(80);
+        Frames(96);
         Tap("KnifeShopWindow/Sheet/Exit");
         Tap("StartWindow/BowlShopButton");
         Frames(40);
@@ -84,9 +90,6 @@ TEST_F(MainScreensShots, StartChoicesResultAndShops) {
         Press(Ui("Shop/Sheet/BowlsPage/Grid").GetTransform().GetChild(2)->GetSceneObject());
         Frames(20);
         Shoot(frontEnd, "shop-tabbed");
-        Tap("Shop/Sheet/KnivesTab");
-        Frames(20);
-        Shoot(frontEnd, "shop-tabbed-knives");
         Tap("Shop/Sheet/RoomsTab");
         Frames(20);
         Shoot(frontEnd, "shop-rooms");
@@ -109,10 +112,8 @@ TEST_F(MainScreensShots, StartChoicesResultAndShops) {
         Frames(90);
         Shoot(frontEnd, "result-window");
         Press(Ui("FinalWindow/Panel/ClaimButton"));
-        Frames(22);
+        Frames(30);
         Shoot(frontEnd, "result-coins");
-        Frames(14);
-        Shoot(frontEnd, "result-coins-counted");
         world.reset();
         frontEnd.Close();
     }

@@ -117,18 +117,21 @@ int AddPrice(SceneWriter& s, int button) {
                  Color::White());
 }
 
-// "Not enough coins" over the caption line, shown for a moment by the shop when a price button
-// is pressed without the coins.
+// "Not enough coins" in place of the caption line, shown for a moment by the shop when a price
+// button is pressed without the coins: a strip of the sheet's white hides the caption, and the
+// red pill sits on it.
 int AddNotice(SceneWriter& s, int sheet) {
-    int notice = UiObject(s, "NotEnoughCoins", sheet, Rect({0.5f, 0}, {0.5f, 0}, {0, 250}, {640, 100}, {0.5f, 0}),
+    int notice = UiObject(s, "NotEnoughCoins", sheet, Rect({0.5f, 0}, {0.5f, 0}, {0, 238}, {940, 120}, {0.5f, 0}),
                           false);
-    s.AddComponent(notice, "Image",
+    s.AddComponent(notice, "Image", Json{{"color", ToJson(Color::White())}, {"raycastTarget", false}});
+    int pill = UiObject(s, "Pill", notice, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {620, 104}));
+    s.AddComponent(pill, "Image",
                    Json{{"sprite", "textures/ui/pill.png"},
                         {"type", 1},
                         {"border", Json::array({64, 0, 64, 0})},
                         {"color", ToJson(palette::kRed)},
                         {"raycastTarget", false}});
-    Label(s, "Text", notice, Rect({0, 0}, {1, 1}, {0, 4}, {-60, 0}), "Not enough coins", 48, Color::White());
+    Label(s, "Text", pill, Rect({0, 0}, {1, 1}, {0, 4}, {-60, 0}), "Not enough coins", 48, Color::White());
     return notice;
 }
 
