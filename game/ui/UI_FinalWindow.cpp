@@ -84,7 +84,7 @@ void UI_FinalWindow::Open(bool flourRight, bool fillingRight, int reward, int st
     GetSceneObject().SetActive(true);
 }
 
-void UI_FinalWindow::ShowCounter(int32_t value) {
+void UI_FinalWindow::ShowCounter(int64_t value) {
     if (SceneObject* c = coinCounter.Get()) c->SetActive(true);
     if (Text* t = coinCounterTMP.Get()) t->text = std::to_string(value);
 }
@@ -113,7 +113,7 @@ float EaseInOut(float t) {
 }
 }  // namespace
 
-Routine UI_FinalWindow::ClaimFlight_Coroutine(int32_t from, int32_t amount) {
+Routine UI_FinalWindow::ClaimFlight_Coroutine(int32_t from, int32_t to) {
     countingUp_ = true;
     const int n = static_cast<int>(flyingCoins.size());
     // Interface positions are screen pixels; the rects are brought up to date by asking them.
@@ -141,7 +141,7 @@ Routine UI_FinalWindow::ClaimFlight_Coroutine(int32_t from, int32_t amount) {
             if (i >= landed && k >= 1) {
                 // Lands: the counter steps up, rings and swells a little.
                 ++landed;
-                ShowCounter(from + static_cast<int32_t>(static_cast<int64_t>(amount) * landed / n));
+                ShowCounter(int64_t{from} + (int64_t{to} - from) * landed / n);
                 if (audio && coinSound) audio->PlayAudioClone(coinSound);
                 pulse = 1;
             }
@@ -162,7 +162,7 @@ Routine UI_FinalWindow::ClaimFlight_Coroutine(int32_t from, int32_t amount) {
         co_await WaitFrame();
     }
     if (counter) counter->SetLocalScale(counterScale);
-    ShowCounter(from + amount);
+    ShowCounter(to);
     co_await WaitSeconds(holdSeconds);
     countingUp_ = false;
     LoadNextLevel();
@@ -195,7 +195,8 @@ void UI_FinalWindow::Reward_x5() {
     // have flown to the counter and it has counted them. No thanks is over by then.
     if (!flyingCoins.empty() && coinTarget && GetSceneObject().ActiveInHierarchy() && ScenesLoader::Instance()) {
         if (Button* b = noThanksButton.Get()) b->interactable = false;
-        StartRoutine(ClaimFlight_Coroutine(before, 4 * currentReward));
+        GameManager* gm = GameManager::Instance();
+        StartRoutine(ClaimFlight_Coroutine(before, gm ? gm->playerData.money : before));
         return;
     }
     LoadNextLevel();

@@ -54,9 +54,9 @@ public:
     // Starts the next level without more coins.
     void NoThanks();
     Routine CrossFadeBackground_Coroutine();
-    // The claimed coins fly to the counter, which counts from `from` up by `amount`, one step
-    // per coin, then the next level loads.
-    Routine ClaimFlight_Coroutine(int32_t from, int32_t amount);
+    // The claimed coins fly to the counter, which counts from `from` up to `to` (the balance
+    // after the claim), one step per coin, then the next level loads.
+    Routine ClaimFlight_Coroutine(int32_t from, int32_t to);
     // Whether the claim's coins are still on their way (the next level waits for them).
     bool IsCountingUp() const { return countingUp_; }
 
@@ -64,7 +64,7 @@ public:
     void OnCreate() override;
 
 private:
-    void ShowCounter(int32_t value);
+    void ShowCounter(int64_t value);
     static void LoadNextLevel();
     bool countingUp_ = false;
 };
