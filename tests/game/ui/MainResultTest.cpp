@@ -21,15 +21,17 @@
 namespace knead {
 namespace {
 
-class MainResultTest : public testing::MainSceneFixture {};
+// Frames a second: a phone at full speed and one struggling at 3.
+class MainResultTest : public testing::MainSceneFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_F(MainResultTest, TheClaimedCoinsFlyAndCountUpBeforeTheNextLevelLoads) {
+TEST_P(MainResultTest, TheClaimedCoinsFlyAndCountUpBeforeTheNextLevelLoads) {
+    const float dt = 1.0f / static_cast<float>(GetParam());
     Open(1080, 1920, 0, 1);
     AudioCapture capture;
     std::string why;
     const bool hearing = capture.Open(why);
     auto frame = [&] {
-        world->RunFrame(1.0f / 60);
+        world->RunFrame(dt);
         if (hearing) capture.CaptureFrame(*world);
     };
     // As Final leaves it: the base reward paid, the window open.
@@ -38,7 +40,7 @@ TEST_F(MainResultTest, TheClaimedCoinsFlyAndCountUpBeforeTheNextLevelLoads) {
     UI_FinalWindow* window = UI_MainManager::Instance()->finalWindow.Get();
     ASSERT_NE(window, nullptr);
     window->Open(true, true, 100, 3);
-    for (int i = 0; i < 90; ++i) frame();  // the window has popped in, the jingle is over
+    for (float t = 0; t < 1.5f; t += dt) frame();  // the window has popped in, the jingle is over
     ASSERT_TRUE(window->coinCounter && window->coinCounterTMP && window->coinTarget);
     EXPECT_TRUE(window->coinCounter->ActiveInHierarchy());
     EXPECT_EQ(window->coinCounterTMP->text, "100");
@@ -59,7 +61,7 @@ TEST_F(MainResultTest, TheClaimedCoinsFlyAndCountUpBeforeTheNextLevelLoads) {
     bool flew = false, rang = false;
     float closest = 1e9f;
     int frames = 0;
-    for (; frames < 400 && world->SceneLoads() == loads; ++frames) {
+    for (; frames * dt < 7 && world->SceneLoads() == loads; ++frames) {
         shown.push_back(std::stoi(window->coinCounterTMP->text));
         for (const Ref<RectTransform>& c : window->flyingCoins)
             if (c && c->GetSceneObject().ActiveInHierarchy()) {
@@ -72,14 +74,15 @@ TEST_F(MainResultTest, TheClaimedCoinsFlyAndCountUpBeforeTheNextLevelLoads) {
     }
     ASSERT_NE(world->SceneLoads(), loads) << "the next level never loaded";
     // The count took its time, in steps, never going back, and stood at the total before the load.
-    EXPECT_GT(frames, 40) << "the next level loaded before the coins had flown";
-    EXPECT_LT(frames, 240) << "the moment drags on";
+    const float seconds = static_cast<float>(frames) * dt;
+    EXPECT_GT(seconds, 0.7f) << "the next level loaded before the coins had flown";
+    EXPECT_LT(seconds, 4.0f) << "the moment drags on";
     int steps = 0;
     for (size_t i = 1; i < shown.size(); ++i) {
         EXPECT_GE(shown[i], shown[i - 1]);
         steps += shown[i] != shown[i - 1];
     }
-    EXPECT_GE(steps, 6);
+    EXPECT_GE(steps, GetParam() >= 30 ? 6 : 2);
     EXPECT_EQ(shown.front(), 100);
     EXPECT_EQ(shown.back(), 500);
     EXPECT_TRUE(flew);
@@ -90,6 +93,8 @@ TEST_F(MainResultTest, TheClaimedCoinsFlyAndCountUpBeforeTheNextLevelLoads) {
         EXPECT_GT(heard.peak, 0.05) << "the count is not heard; listen: " << capture.SaveForListening("coin-count");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, MainResultTest, ::testing::Values(60, 3));
 
 }  // namespace
 }  // namespace knead
