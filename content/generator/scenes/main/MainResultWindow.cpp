@@ -8,6 +8,7 @@
 #include "lib/Palette.h"
 #include "lib/SceneWriter.h"
 #include "scenes/main/MainScene.h"
+#include "scenes/main/ShopUi.h"
 #include "steps/StageAnimations.h"
 
 namespace knead::content {
@@ -196,17 +197,8 @@ void AddResultWindow(MainScene& main) {
 
     // The claim's moment: a coin counter like the start window's, top right over the dimming,
     // the coins that fly to it from the reward, and the sound of each landing.
-    int counter = Ui(s, "CoinCounter", window, Rect({1, 1}, {1, 1}, {1, 1}, {-40, -48}, {330, 124}));
-    s.AddComponent(counter, "Image",
-                   Json{{"sprite", "textures/ui/pill.png"},
-                        {"type", 1},
-                        {"border", Json::array({64, 0, 64, 0})},
-                        {"color", ToJson(Color{palette::kText.r, palette::kText.g, palette::kText.b, 0.88f})},
-                        {"raycastTarget", false}});
-    int counterCoin = Ui(s, "Coin", counter, Rect({0, 0.5}, {0, 0.5}, {0, 0.5}, {14, 2}, {100, 100}));
-    Picture(s, counterCoin, "textures/ui/coin.png", Color::White());
-    int counterText = Label(s, counter, "0", 66, palette::kGold, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {56, 2}, {-140, 0}));
-    s.Fields(counterText)["alignment"] = 3;  // left, right after the coin
+    shop_ui::CounterIds counter =
+        shop_ui::CoinCounter(s, "CoinCounter", window, Rect({1, 1}, {1, 1}, {1, 1}, {-40, -48}, {330, 124}));
     int flight = Ui(s, "CoinFlight", window, Fill());
     Json coins = Json::array();
     for (int i = 0; i < 12; ++i) {
@@ -231,9 +223,9 @@ void AddResultWindow(MainScene& main) {
                                         {"backCanvas", back},
                                         {"background", dim},
                                         {"maxAlpha", 0.8},
-                                        {"coinCounter", counter},
-                                        {"coinCounterTMP", counterText},
-                                        {"coinTarget", s.Object(counterCoin)["components"][0]["id"]},
+                                        {"coinCounter", counter.object},
+                                        {"coinCounterTMP", counter.text},
+                                        {"coinTarget", counter.coinRect},
                                         {"flyingCoins", coins},
                                         {"coinSound", coinSound}});
     main.ids["UI_FinalWindow"] = component;
