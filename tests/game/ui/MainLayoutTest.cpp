@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/testing/VisibilityProbe.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMesh.h"
 #include "engine/scene/SceneObject.h"
@@ -227,6 +229,21 @@ TEST_F(MainLayoutTest, EveryPropOfTheBowlViewIsWhollyOnOrWhollyOffTheScreen) {
             if (prop.mustShow) EXPECT_GT(shown, 0);
         }
     }
+}
+
+// On the counter and on the cards the flours' boxes are told apart by colour: every two boxes
+// differ by well over a just-noticeable difference (rye's and buckwheat's were two near browns).
+TEST_F(MainLayoutTest, EveryFlourBoxHasAColourOfItsOwn) {
+    const char* flours[] = {"Wheat", "Rye", "WholeGrain", "Corn", "Buckwheat"};
+    std::vector<Color> colours;
+    for (const char* f : flours) {
+        auto m = AssetStore::Load<Material>(std::string("materials/FlourBox_") + f + ".mat.json");
+        ASSERT_NE(m, nullptr) << f;
+        colours.push_back(m->MainColor());
+    }
+    for (size_t i = 0; i < colours.size(); ++i)
+        for (size_t j = i + 1; j < colours.size(); ++j)
+            EXPECT_GT(ColourDifference(colours[i], colours[j]), 15.0f) << flours[i] << " and " << flours[j];
 }
 
 }  // namespace
