@@ -3,6 +3,8 @@
 // with the model's unscaled frame time.
 #include "engine/backends/openal/OpenAlOutput.h"
 
+#include <algorithm>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #if __has_include(<AL/alext.h>)
@@ -210,6 +212,8 @@ void OpenAlOutput::Update(const World& world) {
     const AudioSystem* audio = world.FindSystem<AudioSystem>();
     if (audio) {
         audio->CollectVoices(voices_);
+        if (filter_) voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [&](const AudioVoice& v) { return !filter_(v); }),
+                                   voices_.end());
         if (const AudioListener* l = audio->ActiveListener()) {
             const Transform& t = l->GetTransform();
             Vec3 p = t.Position(), f = t.Forward(), u = t.Up();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     // Mixes the next `frames` sample frames of the loopback device into `out` (frames ×
     // channels floats, interleaved). Does nothing unless the loopback device is open.
     void RenderLoopback(float* out, int frames);
+
+    // Only the voices this accepts reach the device (a test that listens to one sound on its
+    // own); every voice when empty.
+    void SetVoiceFilter(std::function<bool(const AudioVoice&)> filter) { filter_ = std::move(filter); }
 
     // AL sources playing now (tests).
     int PlayingCount() const;
@@ -82,6 +87,7 @@ private:
     std::string deviceName_;
     void* render_ = nullptr;  // alcRenderSamplesSOFT of the loopback device
     std::vector<AudioVoice> voices_;
+    std::function<bool(const AudioVoice&)> filter_;
     std::unordered_map<uint64_t, Playing> playing_;
     std::unordered_map<BufferKey, unsigned, BufferKeyHash> buffers_;
     std::vector<unsigned> freeSources_;
