@@ -230,6 +230,15 @@ void OpenAlOutput::Update(const World& world) {
     for (const AudioVoice& v : voices_) {
         if (!v.clip) continue;
         auto it = playing_.find(v.id);
+        if (it == playing_.end() && v.continues) {
+            // A loop of the scene that unloaded goes on in this voice: keep its sound going.
+            auto old = playing_.find(v.continues);
+            if (old != playing_.end() && !old->second.playingOut) {
+                Playing kept = old->second;
+                playing_.erase(old);
+                it = playing_.emplace(v.id, kept).first;
+            }
+        }
         if (it == playing_.end()) {
             unsigned buffer = Buffer(v);
             if (!buffer) continue;
@@ -261,8 +270,21 @@ void OpenAlOutput::Update(const World& world) {
         }
     }
     for (auto it = playing_.begin(); it != playing_.end();) {
-        if (!it->second.seen) {
-            Release(it->second);
+        Playing& p = it->second;
+        if (!p.seen && !p.playingOut && audio && audio->PlaysOut(it->first)) p.playingOut = true;
+        bool finished = false;
+        if (p.playingOut) {
+            if (appPaused != p.paused) {
+                if (appPaused) alSourcePause(p.source);
+                else alSourcePlay(p.source);
+                p.paused = appPaused;
+            }
+            ALint state = 0;
+            alGetSourcei(p.source, AL_SOURCE_STATE, &state);
+            finished = state == AL_STOPPED || state == AL_INITIAL;
+        }
+        if (!p.seen && (!p.playingOut || finished)) {
+            Release(p);
             it = playing_.erase(it);
         } else {
             ++it;

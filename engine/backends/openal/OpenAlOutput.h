@@ -35,8 +35,10 @@ public:
     const std::string& DeviceName() const { return deviceName_; }
 
     // Brings the AL sources in line with the world's voices: new voices start at their
-    // playback time, vanished ones stop, volume, pitch, loop and pause follow the model. While
-    // the app is paused everything holds.
+    // playback time, vanished ones stop, volume, pitch, loop and pause follow the model. A
+    // voice the model lets play out (a clip that reached its end by the model's clock, a
+    // one-shot whose scene unloaded) is not stopped: the device plays it to its end. While the
+    // app is paused everything holds.
     void Update(const World& world);
     void Close();
     // Mixes the next `frames` sample frames of the loopback device into `out` (frames ×
@@ -56,6 +58,7 @@ private:
         unsigned source = 0;
         bool paused = false;
         bool seen = false;
+        bool playingOut = false;  // gone from the model; released once the device has finished it
     };
     struct BufferKey {
         const void* clip;
