@@ -85,14 +85,27 @@ class AudioHeardTest : public ::testing::Test {
 };
 
 TEST_F(AudioHeardTest, AClipStartedInAFramePlaysWholeFromItsStart) {
-    // 30 ms, shorter than two frames: all 1440 samples are heard, the first in the frame it
-    // was started in.
-    Speaker(Level(0.5f, 0.03), 3);
-    Run(10);
-    EXPECT_EQ(SamplesAtLeast(capture, 0.49f), 1440);
-    EXPECT_EQ(capture.FirstFrameReaching(0.49, 0, 10), 2);  // world frame 3 is capture frame 2
-    EXPECT_GE(capture.Measure(2, 3).samples, 800);
-    EXPECT_NEAR(capture.Measure(2, 3).rms, 0.5, 0.01);
+    // 30 ms: all 1440 samples are heard, the first in the frame it was started in, at 60, 20
+    // and 3 frames a second.
+    for (float frame : {1.0f / 60, 1.0f / 20, 1.0f / 3}) {
+        SCOPED_TRACE(frame);
+        AudioCapture at;
+        std::string why;
+        ASSERT_TRUE(at.Open(why)) << why;
+        int64_t start = world.Time().frameCount + 3;
+        SceneObject* o = &Speaker(Level(0.5f, 0.03), start)->GetSceneObject();
+        for (int i = 0; i < 10; ++i) {
+            world.RunFrame(frame);
+            at.CaptureFrame(world);
+        }
+        EXPECT_EQ(SamplesAtLeast(at, 0.49f), 1440);
+        int64_t first = at.FirstFrameReaching(0.49, 0, 10);
+        EXPECT_EQ(first, 2);  // the capture's third frame
+        // From the start of that frame's sound (the device begins it at the frame's first sample).
+        EXPECT_GE(at.Samples()[static_cast<size_t>(at.FirstSampleOfFrame(first))], 0.49f);
+        world.Destroy(o);
+        world.RunFrame(frame);
+    }
 }
 
 TEST_F(AudioHeardTest, TheDeviceBehindTheModelStillPlaysAShortClipToItsEnd) {

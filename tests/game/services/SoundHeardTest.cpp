@@ -387,19 +387,24 @@ TEST_F(SoundHeardTest, TheMusicLoopsWithoutAClick) {
     }
 }
 
-// Presses a button's click from inside the frames it is told, before the audio step (as a
-// touch does) or after it (as a routine does).
+// Presses a button's click from inside the frames it is told, as a touch does, or plays it as
+// a copy on the audio manager's pool.
 class ClickPresser : public Component {
   public:
-    std::vector<int64_t> frames;
+    std::vector<int64_t> frames, copies;
     void OnFrame() override {
         int64_t now = GetSceneObject().GetWorld().Time().frameCount;
         for (int64_t f : frames)
             if (f == now) UI_MainManager::Instance()->PlayClickSound();
+        for (int64_t f : copies)
+            if (f == now) {
+                AudioManager* audio = LevelManager::Instance()->audioManager.Get();
+                audio->PlayAudioClone(audio->UI_Sounds().ButtonClick);
+            }
     }
 };
 
-TEST_F(SoundHeardTest, AClickInTheFrameAfterAnotherIsHeardToo) {
+TEST_F(SoundHeardTest, AClickInTheFrameAfterAnotherIsHeardTooAndPooledCopiesOverlap) {
     AudioCapture capture;
     AudioCapture::Config config;
     config.sampleRate = kRate;
@@ -423,8 +428,10 @@ TEST_F(SoundHeardTest, AClickInTheFrameAfterAnotherIsHeardToo) {
         auto* presser = world.CreateObject("Presser")->AddComponent<ClickPresser>();
         int64_t at = world.Time().frameCount + 2;
         presser->frames = {at, at + 1, at + 10};
+        // Two pooled copies a frame apart overlap: neither cuts the other.
+        presser->copies = {at + 20, at + 21};
         int64_t first = -1;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 30; ++i) {
             world.RunFrame(kFrame);
             int64_t f = capture.CaptureFrame(world);
             if (world.Time().frameCount == at) first = f;
@@ -436,6 +443,13 @@ TEST_F(SoundHeardTest, AClickInTheFrameAfterAnotherIsHeardToo) {
         EXPECT_GE(capture.Measure(first + 1, first + 3).peak, 0.8 * ClipPeak(clip) * gain);
         EXPECT_GE(capture.Measure(first + 10, first + 12).peak, 0.8 * ClipPeak(clip) * gain);
         EXPECT_EQ(capture.Measure(first + 4, first + 10).peak, 0.0);
+        // The copies: both whole (1323 samples of a 30 ms click each, the second on top of the
+        // first's second half).
+        Loudness copies = capture.Measure(first + 20, first + 24);
+        EXPECT_GE(copies.peak, 0.8 * ClipPeak(clip) * gain);
+        double one = capture.Measure(first + 10, first + 12).rms * std::sqrt(2.0 * frame);
+        double two = copies.rms * std::sqrt(4.0 * frame);
+        EXPECT_NEAR(two * two, 2 * one * one, 0.35 * one * one) << "energy of two whole clicks";
     }
     Prefs::Close();
 }
