@@ -55,6 +55,10 @@ public:
     // found == false and no pixels.
     Visibility Measure(const World& world, const std::string& path, float threshold = kJustNoticeable);
     Visibility Measure(const World& world, const SceneObject& object, float threshold = kJustNoticeable);
+    // Several objects left out together (the filling pieces on every slice), as one figure
+    // under the name `label`; found is false when the list is empty.
+    Visibility Measure(const World& world, const std::vector<const SceneObject*>& objects, const std::string& label,
+                       float threshold = kJustNoticeable);
 
     // Opens `frontEnd` at this drawable size on SDL's offscreen video driver (unless
     // SDL_VIDEODRIVER already names one, e.g. x11 under Xvfb), without frame pacing; false with

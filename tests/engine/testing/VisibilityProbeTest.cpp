@@ -133,6 +133,14 @@ TEST_F(VisibilityProbeTest, AKnownSquareGivesItsScreenAreaAndAChildCountsWithIts
     EXPECT_EQ(whole.PixelsWithin(badge), 50 * 50);
     // The badge's pixels are its own blue.
     EXPECT_LT(ColourDifference(badge.MeanShownColor(), Color::Hex(0x3050D0)), 1.0f);
+
+    // Objects measured together count the pixels of their union once: a square behind the
+    // sheet's lower left quarter adds three quarters of itself.
+    SceneObject* other = AddSquare("Other", {0, 0, 0.1f}, 1, Color::Hex(0x30A030));
+    const Visibility both = probe->Measure(*world, {sheet, other}, "both");
+    EXPECT_TRUE(both.found);
+    EXPECT_EQ(both.pixels, 10000 + 7500) << VisibilityProbe::Explain(both);
+    EXPECT_FALSE(probe->Measure(*world, {}, "none").found);
 }
 
 TEST_F(VisibilityProbeTest, OnlyColoursPastAJustNoticeableDifferenceCount) {
