@@ -147,13 +147,31 @@ Visibility VisibilityProbe::Measure(const World& world, const std::vector<const 
     renderer.SetHiddenSubtrees({});
     frontEnd_.Draw(world);
     const bool readShown = frontEnd_.ReadPixels(v.shown);
-    const size_t count = static_cast<size_t>(v.width) * static_cast<size_t>(v.height);
-    if (!readHidden || !readShown || v.shown.size() < count * 4 || v.hidden.size() < count * 4) {
+    if (!readHidden || !readShown) return v;
+    CountDifferences(v, threshold);
+    return v;
+}
+
+Visibility VisibilityProbe::Compare(std::vector<uint8_t> shown, std::vector<uint8_t> other, int width, int height,
+                                    const std::string& label, float threshold) {
+    Visibility v;
+    v.path = label;
+    v.found = true;
+    v.width = width;
+    v.height = height;
+    v.shown = std::move(shown);
+    v.hidden = std::move(other);
+    CountDifferences(v, threshold);
+    return v;
+}
+
+void VisibilityProbe::CountDifferences(Visibility& v, float threshold) {
+    const size_t count = static_cast<size_t>(std::max(v.width, 0)) * static_cast<size_t>(std::max(v.height, 0));
+    if (v.shown.size() < count * 4 || v.hidden.size() < count * 4) {
         v.shown.clear();
         v.hidden.clear();
-        return v;
+        return;
     }
-
     v.mask.assign(count, 0);
     v.minX = v.width;
     v.minY = v.height;
@@ -174,7 +192,6 @@ Visibility VisibilityProbe::Measure(const World& world, const std::vector<const 
     }
     if (!v.pixels) v.minX = v.minY = 0;
     v.share = count ? static_cast<double>(v.pixels) / static_cast<double>(count) : 0.0;
-    return v;
 }
 
 bool VisibilityProbe::OpenOffscreen(SdlFrontEnd& frontEnd, int width, int height, std::string& message) {

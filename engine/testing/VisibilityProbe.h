@@ -60,6 +60,11 @@ public:
     Visibility Measure(const World& world, const std::vector<const SceneObject*>& objects, const std::string& label,
                        float threshold = kJustNoticeable);
 
+    // Two pictures of one size (RGBA rows, top first) compared the same way, e.g. the same
+    // frame of two runs: `shown` and `other` become the Visibility's shown and hidden pictures.
+    static Visibility Compare(std::vector<uint8_t> shown, std::vector<uint8_t> other, int width, int height,
+                              const std::string& label, float threshold = kJustNoticeable);
+
     // Opens `frontEnd` at this drawable size on SDL's offscreen video driver (unless
     // SDL_VIDEODRIVER already names one, e.g. x11 under Xvfb), without frame pacing; false with
     // the reason when no GL context can be made.
@@ -76,6 +81,8 @@ public:
     static std::string Explain(const Visibility& v, const std::string& name = "");
 
 private:
+    static void CountDifferences(Visibility& v, float threshold);
+
     SdlFrontEnd& frontEnd_;
 };
 

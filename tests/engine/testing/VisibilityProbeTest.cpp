@@ -141,6 +141,11 @@ TEST_F(VisibilityProbeTest, AKnownSquareGivesItsScreenAreaAndAChildCountsWithIts
     EXPECT_TRUE(both.found);
     EXPECT_EQ(both.pixels, 10000 + 7500) << VisibilityProbe::Explain(both);
     EXPECT_FALSE(probe->Measure(*world, {}, "none").found);
+
+    // Two pictures compared directly: the shown and hidden frames differ where the sheet is.
+    const Visibility direct = VisibilityProbe::Compare(whole.shown, whole.hidden, kWidth, kHeight, "direct");
+    EXPECT_EQ(direct.mask, whole.mask);
+    EXPECT_EQ(VisibilityProbe::Compare(whole.shown, whole.shown, kWidth, kHeight, "same").pixels, 0);
 }
 
 TEST_F(VisibilityProbeTest, OnlyColoursPastAJustNoticeableDifferenceCount) {
