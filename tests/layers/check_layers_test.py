@@ -32,6 +32,8 @@ CASES = [
     ("engine/testing/A.cpp", "#include <epoxy/gl.h>", False),
     ("engine/backends/gl/A.cpp", '#include "engine/testing/VisibilityProbe.h"', False),
     ("game/level/A.cpp", "#include <vector>", True),
+    ("engine/testing/A.cpp", '#include "engine/backends/openal/OpenAlOutput.h"', True),
+    ("engine/testing/A.cpp", "#include <AL/al.h>", False),                 # only through the backend
     ("game/level/A.cpp", "#include <nlohmann/json.hpp>", False),
 ]
 
