@@ -55,9 +55,9 @@ protected:
     // Prints one figure and keeps its pictures under `name`.
     void Report(const std::string& name, const Visibility& v, const std::string& extra = "") {
         EXPECT_TRUE(v.found) << v.path;
-        std::printf("FIGURE %-34s frame %5lld  %8lld px  %6.3f %%  %s  [%s]\n", name.c_str(),
-                    static_cast<long long>(v.frame), static_cast<long long>(v.pixels), v.share * 100.0,
-                    extra.c_str(), VisibilityProbe::SavePictures(v, name).c_str());
+        std::printf("FIGURE %-34s frame %5lld  %8lld px  %6.3f %%  x %d..%d y %d..%d  %s  [%s]\n", name.c_str(),
+                    static_cast<long long>(v.frame), static_cast<long long>(v.pixels), v.share * 100.0, v.minX,
+                    v.maxX, v.minY, v.maxY, extra.c_str(), VisibilityProbe::SavePictures(v, name).c_str());
     }
 
     static std::vector<const SceneObject*> Objects(const std::vector<Ref<FillingAdhesive>>& parts) {
