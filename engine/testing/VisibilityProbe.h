@@ -1,6 +1,6 @@
 // How much of an object the player sees in a frame: the frame is drawn as the game draws it and
 // again with the object and everything below it left out of the drawing (GlRenderer's hidden
-// subtree: nothing in the scene is deactivated), and the pixels whose colour differs by more
+// subtrees: nothing in the scene is deactivated), and the pixels whose colour differs by more
 // than a just-noticeable difference are counted. What lies in front of the object, glass,
 // particles, lighting and its own shadow all count as the player would see them.
 // Tests and benchmarks only (docs/testing.md).
@@ -21,7 +21,7 @@ class World;
 // The figure for one object in one frame.
 struct Visibility {
     std::string path;  // as asked
-    bool found = false;  // the path named an object of the world
+    bool found = false;  // the path (or the list) named an object of the world
     int64_t frame = 0;   // the world's frame count when it was measured
     int width = 0, height = 0;
     int64_t pixels = 0;  // pixels whose colour changes by more than the threshold
