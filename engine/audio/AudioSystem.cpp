@@ -51,6 +51,8 @@ void AudioSystem::OnFrameEnd() { continued_.clear(); }
 
 void AudioSystem::Advance(float seconds) {
     ++advances_;
+    // A scene loaded between frames has had its load.
+    continued_.clear();
     ended_.erase(std::remove_if(ended_.begin(), ended_.end(),
                                 [&](const Ended& e) { return advances_ - e.advance > kPlaysOutFrames; }),
                  ended_.end());
