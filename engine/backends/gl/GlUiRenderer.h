@@ -11,6 +11,7 @@
 #include "engine/base/Math.h"
 #include "engine/backends/gl/GlFont.h"
 #include "engine/backends/gl/GlProgram.h"
+#include "engine/backends/gl/HiddenSubtrees.h"
 #include "engine/ui/UiRect.h"
 
 namespace knead {
@@ -19,7 +20,6 @@ class World;
 class Graphic;
 class Image;
 class Text;
-class Transform;
 class GlTextureCache;
 
 class GlUiRenderer {
@@ -52,9 +52,9 @@ public:
     };
     void LayoutText(const Text& text, std::vector<GlyphBox>& out);
 
-    // Leaves the graphics at and below this object out of the frames prepared until it is set
-    // back to null (the default); see GlSceneRenderer::SetHiddenSubtree.
-    void SetHiddenSubtree(const Transform* root) { hidden_ = root; }
+    // Leaves the graphics at and below these objects out of the frames prepared until the list
+    // is emptied (the default); see GlSceneRenderer::SetHiddenSubtrees.
+    void SetHiddenSubtrees(std::vector<const Transform*> roots) { hidden_.Set(std::move(roots)); }
 
     GlFont& Font(bool bold) { return bold ? bold_ : regular_; }
     int DrawCallsLastFrame() const { return drawCalls_; }
@@ -100,7 +100,7 @@ private:
     };
     std::vector<Line> lines_;
     int drawCalls_ = 0;
-    const Transform* hidden_ = nullptr;
+    HiddenSubtrees hidden_;
     const World* prepared_ = nullptr;  // the world whose batches Prepare built, until drawn
     const World* prewarmedWorld_ = nullptr;
     uint64_t prewarmedLoads_ = 0;  // World::SceneLoads() when it was done
