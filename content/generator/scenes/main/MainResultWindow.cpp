@@ -208,7 +208,7 @@ void AddResultWindow(MainScene& main) {
     }
     int sound = s.AddObject("CoinSound", window);
     int coinSound = s.AddComponent(sound, "AudioSource",
-                                   Json{{"clip", "sounds/coin_tick.wav"}, {"volume", 0.6}, {"playOnEnable", false}}, false);
+                                   Json{{"clip", "sounds/coin_tick.wav"}, {"volume", 0.75}, {"playOnEnable", false}}, false);
 
     int component = s.AddComponent(window, "UI_FinalWindow",
                                    Json{{"flourCell", flour},
