@@ -213,21 +213,33 @@ Routine LevelManager::MixingDoughEffects_Coroutine(Vec3 pos) {
 }
 
 namespace {
-// A piece taken onto a dough bone sits no farther from its centre than the bone's own reach,
-// on the side it came from: on the dough, not floating beside it.
-void OntoTheBone(FillingAdhesive& piece, RigidBody& bone) {
+// A piece taken onto a dough bone sits most of the bone's reach out from it, on the side that
+// faces away from the dough's middle (`middle`): in the dough's surface, where it shows.
+void OntoTheBone(FillingAdhesive& piece, RigidBody& bone, Vec3 middle) {
     float reach = 0.02f;
     if (SphereCollider* sphere = bone.GetComponent<SphereCollider>()) reach = sphere->Radius();
-    Transform& t = piece.GetTransform();
-    const Vec3 local = t.LocalPosition();
-    const float d = local.Length();
-    if (d > reach) t.SetLocalPosition(local * (reach / d));
+    Transform& b = bone.GetTransform();
+    Vec3 out = b.Position() - middle;
+    out = out.SqrLength() > 1e-8f ? out.Normalized() : Vec3{0, 1, 0};
+    piece.GetTransform().SetPosition(b.Position() + out * (0.8f * reach * b.LossyScale().x));
     piece.SetMoveToCenter(false);
+}
+
+Vec3 MiddleOf(const DoughController& dough) {
+    Vec3 sum{};
+    int n = 0;
+    for (int i = 0; i < dough.BoneCount(); ++i)
+        if (RigidBody* bone = dough.Bone(i)) {
+            sum = sum + bone->GetTransform().Position();
+            ++n;
+        }
+    return n ? sum * (1.0f / static_cast<float>(n)) : Vec3{};
 }
 }  // namespace
 
 void LevelManager::RehomeFilling(DoughController* dough) {
     Transform* container = FillingContainer.Get();
+    const Vec3 middle = dough ? MiddleOf(*dough) : Vec3{};
     for (const Ref<FillingAdhesive>& part : fillingParts) {
         FillingAdhesive* p = part.Get();
         if (!p) continue;
@@ -237,7 +249,7 @@ void LevelManager::RehomeFilling(DoughController* dough) {
             if (container && p->GetTransform().Parent() != container) p->Rehome(container);
             if (RigidBody* bone = dough->GlueFilling(&p->GetSceneObject())) {
                 p->Rehome(&bone->GetTransform());
-                OntoTheBone(*p, *bone);
+                OntoTheBone(*p, *bone, middle);
                 continue;
             }
         }
