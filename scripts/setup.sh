@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libtinygltf-dev libstb-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core default-jdk-headless xvfb xauth
-  emscripten dpkg-dev chromium
+  emscripten dpkg-dev chromium brotli
   clang libclang-rt-14-dev
 )
 
