@@ -1,11 +1,13 @@
-// The Android host activity; it loads the game's native library and publishes itself so native
-// code can reach platform services.
+// The Android host activity: SDL2's own activity (its Java glue, from SDL2's source release),
+// told to load the game's library, and publishing itself so native code can reach platform
+// services.
 package com.knead.game;
 
 import android.app.Activity;
 import android.os.Bundle;
+import org.libsdl.app.SDLActivity;
 
-public class KneadActivity extends Activity {
+public class KneadActivity extends SDLActivity {
     // Whether libknead is in the process. Loading it runs its JNI_OnLoad, which gives the
     // native side its Java bridge.
     private static final boolean nativeLoaded = loadNative();
@@ -27,6 +29,12 @@ public class KneadActivity extends Activity {
 
     // Tells the native side the app has loaded (it initialises its services once).
     private static native void nativeOnAppLoaded();
+
+    // SDL loads these in order and calls SDL_main in the last one: libknead.so holds the game.
+    @Override
+    protected String[] getLibraries() {
+        return new String[] {"SDL2", "knead"};
+    }
 
     @Override
     protected void onCreate(Bundle savedInstanceState) {
