@@ -5,7 +5,7 @@
 //   the screenshots go; KNEAD_WEB_NODE: the npm folder holding playwright-core.
 import { spawn } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { get } from 'node:http';
+import { createServer, get } from 'node:http';
 import { dirname, join } from 'node:path';
 import { brotliDecompressSync, gunzipSync, inflateSync } from 'node:zlib';
 import { createRequire } from 'node:module';
@@ -244,6 +244,61 @@ async function checkMissingFeatures(browser, base) {
           `without ${c.what} the page says so and loads nothing (${JSON.stringify(text.slice(0, 90))}${gameRequested ? ', the game was requested' : ''})`);
     if (c === cases[0]) await page.screenshot({ path: join(shots, 'missing-webgl2.png') });
     await context.close();
+  }
+}
+
+// An analytics endpoint on another port (another origin, as a real service is): answers the
+// browser's CORS preflight and acknowledges every batch, keeping their bodies.
+function startAnalyticsServer() {
+  const batches = [];
+  const server = createServer((req, res) => {
+    res.setHeader('Access-Control-Allow-Origin', '*');
+    res.setHeader('Access-Control-Allow-Methods', 'POST');
+    res.setHeader('Access-Control-Allow-Headers', 'Content-Type, Authorization');
+    if (req.method === 'OPTIONS') { res.writeHead(204); res.end(); return; }
+    let body = '';
+    req.on('data', (d) => { body += d; });
+    req.on('end', () => {
+      try { batches.push(JSON.parse(body)); } catch (e) { batches.push({ unreadable: body.slice(0, 80) }); }
+      res.writeHead(200);
+      res.end();
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () =>
+    resolve({ server, batches, url: `http://127.0.0.1:${server.address().port}/events` })));
+}
+
+// The analytics in the page, without threads: with a server set in the saved settings, the
+// frame loop sends the events by fetch, and an acknowledged batch leaves the disk queue.
+async function checkAnalyticsInPage(browser, base, log) {
+  const endpoint = await startAnalyticsServer();
+  const context = await browser.newContext({ viewport: { width: 405, height: 720 } });
+  try {
+    const scenes = () => log.filter((l) => / scene MAIN$/.test(l.text)).length;
+    const before = scenes();
+    const page = await openGame(context, base + '/knead.html?seed=7', log);
+    await waitFor(() => scenes() > before, 120000, 'the game');
+    const saves = await page.evaluate(() => Module.kneadSaves || 0);
+    await page.evaluate((url) => {
+      Module.FS.writeFile('/data/settings.json', JSON.stringify({ analytics_server: url, game_analytics_server: url }));
+      Module.kneadSyncData();
+    }, endpoint.url);
+    await waitFor(async () => (await page.evaluate(() => Module.kneadSaves || 0)) > saves, 10000, 'the settings to be saved');
+    await page.reload();
+    await waitFor(() => scenes() > before + 1, 120000, 'the game with a server');
+    const events = () => endpoint.batches.flatMap((b) => (b.events || []).map((e) => b.client + ':' + e.event +
+                                                                             (e.progression ? ':' + e.progression : '')));
+    const sent = await waitFor(() => events().includes('product:session_start_custom') &&
+                                     events().includes('game:progression:MAIN'), 30000, 'the events to arrive');
+    const acknowledged = await waitFor(async () => /^-\d+$/m.test((await readDataFile(page, 'analytics-product.queue')) || ''),
+                                       10000, 'the acknowledgement to reach the queue');
+    const ids = endpoint.batches.flatMap((b) => (b.events || []).map((e) => e.id));
+    check(sent && acknowledged && ids.every((id) => /^[0-9a-f-]{36}$/.test(id)) && new Set(ids).size === ids.length,
+          `the page sends its events to the analytics server by fetch and the acknowledged batch leaves the queue ` +
+          `(${events().join(', ') || 'nothing arrived'}${acknowledged ? '' : '; not acknowledged'})`);
+  } finally {
+    await context.close();
+    endpoint.server.close();
   }
 }
 
@@ -510,6 +565,7 @@ async function main() {
     await page3.close();
     await context3.close();
 
+    await checkAnalyticsInPage(browser, plain.base, log);
     await checkMissingFeatures(browser, plain.base);
     await checkInstallAndOffline();
 

@@ -54,11 +54,12 @@ void HttpClient::Cancel() {
 void HttpClient::Start(const std::string& url, const std::vector<std::string>& headers,
                        const std::string& body) {
     Cancel();
-    // "Name: value" lines become the name, value pairs the fetch API takes.
+    // "Name: value" lines become the name, value pairs the fetch API takes. The browser sends
+    // its own User-Agent and refuses a page's (with an error in the console).
     std::vector<std::string> parts;
     for (const std::string& h : headers) {
         size_t colon = h.find(':');
-        if (colon == std::string::npos) continue;
+        if (colon == std::string::npos || h.compare(0, colon, "User-Agent") == 0) continue;
         size_t start = h.find_first_not_of(' ', colon + 1);
         parts.push_back(h.substr(0, colon));
         parts.push_back(start == std::string::npos ? std::string() : h.substr(start));
