@@ -5,6 +5,25 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
+#include <AL/alext.h>
+#endif
+
+// The browser's OpenAL has no extension header (and no loopback device: OpenLoopback reports
+// it missing there); the names the loopback device needs, as OpenAL Soft defines them.
+#ifndef ALC_FORMAT_CHANNELS_SOFT
+#define ALC_FORMAT_CHANNELS_SOFT 0x1990
+#define ALC_FORMAT_TYPE_SOFT 0x1991
+#define ALC_FLOAT_SOFT 0x1406
+#define ALC_MONO_SOFT 0x1500
+#define ALC_STEREO_SOFT 0x1501
+#endif
+#ifndef ALC_HRTF_SOFT
+#define ALC_HRTF_SOFT 0x1992
+#endif
+#ifndef ALC_OUTPUT_LIMITER_SOFT
+#define ALC_OUTPUT_LIMITER_SOFT 0x199A
+#endif
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
@@ -20,6 +39,10 @@ namespace knead {
 namespace {
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
+// The loopback extension's functions (ALC_SOFT_loopback), looked up at run time.
+using LoopbackOpen = ALCdevice* (*)(const ALCchar*);
+using LoopbackSupports = ALCboolean (*)(ALCdevice*, ALCsizei, ALCenum, ALCenum);
+using LoopbackRender = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
 }  // namespace
 
 OpenAlOutput::~OpenAlOutput() { Close(); }
@@ -32,12 +55,60 @@ bool OpenAlOutput::Open() {
         warned_ = true;
         return false;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!Adopt(device, nullptr)) {
+        if (!warned_) Log::Warning("the sound device gave no OpenAL context; the game runs silent");
+        warned_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool OpenAlOutput::OpenLoopback(int sampleRate, int channels, std::string& error) {
+    if (context_) Close();
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        error = "this OpenAL has no loopback device (ALC_SOFT_loopback)";
+        return false;
+    }
+    auto open = reinterpret_cast<LoopbackOpen>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supported =
+        reinterpret_cast<LoopbackSupports>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto render = reinterpret_cast<LoopbackRender>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !supported || !render) {
+        error = "this OpenAL names the loopback extension but lacks its functions";
+        return false;
+    }
+    ALCdevice* device = open(nullptr);
+    if (!device) {
+        error = "the OpenAL loopback device could not be opened";
+        return false;
+    }
+    ALCenum layout = channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT;
+    if (channels < 1 || channels > 2 || !supported(device, sampleRate, layout, ALC_FLOAT_SOFT)) {
+        alcCloseDevice(device);
+        error = "the OpenAL loopback device cannot render " + std::to_string(channels) + " float channel(s) at " +
+                std::to_string(sampleRate) + " Hz";
+        return false;
+    }
+    std::vector<ALCint> attributes = {ALC_FORMAT_CHANNELS_SOFT, layout, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                      ALC_FREQUENCY, sampleRate};
+    if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF")) attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
+    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter"))
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
+    attributes.push_back(0);
+    if (!Adopt(device, attributes.data())) {
+        error = "the OpenAL loopback device gave no context";
+        return false;
+    }
+    render_ = reinterpret_cast<void*>(render);
+    return true;
+}
+
+bool OpenAlOutput::Adopt(void* devicePointer, const int* attributes) {
+    ALCdevice* device = Dev(devicePointer);
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
-        if (!warned_) Log::Warning("the sound device gave no OpenAL context; the game runs silent");
-        warned_ = true;
         return false;
     }
     device_ = device;
@@ -49,8 +120,19 @@ bool OpenAlOutput::Open() {
     return true;
 }
 
+void OpenAlOutput::MakeCurrent() const {
+    if (context_ && alcGetCurrentContext() != Ctx(context_)) alcMakeContextCurrent(Ctx(context_));
+}
+
+void OpenAlOutput::RenderLoopback(float* out, int frames) {
+    if (!render_ || frames <= 0) return;
+    MakeCurrent();
+    reinterpret_cast<LoopbackRender>(render_)(Dev(device_), out, frames);
+}
+
 void OpenAlOutput::Close() {
     if (!context_) return;
+    MakeCurrent();
     for (auto& kv : playing_) Release(kv.second);
     playing_.clear();
     if (!freeSources_.empty()) alDeleteSources(static_cast<ALsizei>(freeSources_.size()), freeSources_.data());
@@ -62,6 +144,7 @@ void OpenAlOutput::Close() {
     alcCloseDevice(Dev(device_));
     context_ = nullptr;
     device_ = nullptr;
+    render_ = nullptr;
 }
 
 unsigned OpenAlOutput::Buffer(const AudioVoice& v) {
@@ -122,6 +205,7 @@ void OpenAlOutput::Apply(unsigned s, const AudioVoice& v, bool fresh) {
 
 void OpenAlOutput::Update(const World& world) {
     if (!context_) return;
+    MakeCurrent();
     alListenerf(AL_GAIN, AudioListener::Volume());
     const AudioSystem* audio = world.FindSystem<AudioSystem>();
     if (audio) {
@@ -185,6 +269,7 @@ void OpenAlOutput::Update(const World& world) {
 
 int OpenAlOutput::PlayingCount() const {
     int n = 0;
+    MakeCurrent();
     for (const auto& kv : playing_) {
         ALint state = 0;
         alGetSourcei(kv.second.source, AL_SOURCE_STATE, &state);

@@ -23,7 +23,14 @@ public:
     // Opens the default device. Without one it logs one warning and the run goes on silent
     // (every later call does nothing); returns whether sound is on.
     bool Open();
+    // Opens OpenAL Soft's loopback device instead (ALC_SOFT_loopback): no sound card, and
+    // nothing is mixed until RenderLoopback asks for the next samples, so a test hears exactly
+    // the device's mix, deterministically. Float samples, `channels` 1 or 2, no HRTF and no
+    // output limiter (a mix louder than full scale shows as samples beyond ±1). False with the
+    // reason when the extension or the format is missing.
+    bool OpenLoopback(int sampleRate, int channels, std::string& error);
     bool IsOpen() const { return context_ != nullptr; }
+    bool IsLoopback() const { return render_ != nullptr; }
     const std::string& DeviceName() const { return deviceName_; }
 
     // Brings the AL sources in line with the world's voices: new voices start at their
@@ -31,6 +38,9 @@ public:
     // the app is paused everything holds.
     void Update(const World& world);
     void Close();
+    // Mixes the next `frames` sample frames of the loopback device into `out` (frames ×
+    // channels floats, interleaved). Does nothing unless the loopback device is open.
+    void RenderLoopback(float* out, int frames);
 
     // AL sources playing now (tests).
     int PlayingCount() const;
@@ -58,6 +68,10 @@ private:
         }
     };
 
+    bool Adopt(void* device, const int* attributes);
+    // Several outputs may live in one process (a test's capture beside a front end): each
+    // makes its own context current before it talks to AL.
+    void MakeCurrent() const;
     unsigned Buffer(const AudioVoice& voice);
     unsigned TakeSource();
     void Apply(unsigned source, const AudioVoice& voice, bool fresh);
@@ -66,6 +80,7 @@ private:
     void* device_ = nullptr;
     void* context_ = nullptr;
     std::string deviceName_;
+    void* render_ = nullptr;  // alcRenderSamplesSOFT of the loopback device
     std::vector<AudioVoice> voices_;
     std::unordered_map<uint64_t, Playing> playing_;
     std::unordered_map<BufferKey, unsigned, BufferKeyHash> buffers_;
