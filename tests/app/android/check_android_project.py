@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """What can be checked of the Android project (app/android) on a machine without the Android
-SDK and NDK: the manifest (one portrait launcher activity, no permission but the vibrator),
+SDK and NDK: the manifest (one portrait launcher activity, the others private and portrait, no
+permission but the vibrator),
 that its parts name each other consistently (the activity, the library SDL loads, the CMake
 target, SDL_main, the icon, the dependency folder), that the Gradle scripts parse as Groovy
 (Debian's groovy, up to the syntax tree: Gradle's own classes are not resolved here) and that
@@ -36,9 +37,17 @@ check(permissions == ["android.permission.VIBRATE"], f"the only permission is th
 gles = [f.get(A + "glEsVersion") for f in manifest.iter("uses-feature") if f.get(A + "glEsVersion")]
 check(gles == ["0x00030000"], f"GLES 3.0 is required ({gles})")
 activities = list(manifest.iter("activity"))
-check(len(activities) == 1, f"one activity ({len(activities)})")
-activity = activities[0]
+launchers = [a for a in activities if any(c.get(A + "name") == "android.intent.category.LAUNCHER"
+                                          for c in a.iter("category"))]
+check(len(launchers) == 1, f"one launcher activity ({len(launchers)})")
+activity = launchers[0] if launchers else activities[0]
 name = activity.get(A + "name", "")
+others = [a for a in activities if a is not activity]
+check(all(a.get(A + "exported") == "false" and a.get(A + "screenOrientation") == "portrait" for a in others),
+      "every other activity is private to the app and portrait")
+for other in others:
+    path = app / "src/main/java" / (other.get(A + "name", "").replace(".", "/") + ".java")
+    check(path.exists(), f"the manifest's activity {other.get(A + 'name')} is in {path.relative_to(root)}")
 check(activity.get(A + "screenOrientation") == "portrait", "the activity is portrait")
 check(activity.get(A + "exported") == "true", "the activity is exported (the launcher starts it)")
 actions = [a.get(A + "name") for a in activity.iter("action")]

@@ -4,6 +4,7 @@
 package com.knead.game;
 
 import android.app.Activity;
+import android.content.Intent;
 import android.os.Bundle;
 import org.libsdl.app.SDLActivity;
 
@@ -29,6 +30,20 @@ public class KneadActivity extends SDLActivity {
 
     // Tells the native side the app has loaded (it initialises its services once).
     private static native void nativeOnAppLoaded();
+
+    // Opens a page shipped with the game (`page` such as "legal/terms.html", already checked by
+    // the native side) in PageActivity; called over JNI by the info window's buttons. False
+    // when no activity is there to start it from.
+    public static boolean openBundledPage(String page) {
+        Activity activity = currentActivity;
+        if (activity == null || page == null) {
+            return false;
+        }
+        Intent intent = new Intent(activity, PageActivity.class);
+        intent.putExtra(PageActivity.EXTRA_PAGE, PageActivity.PAGES + page);
+        activity.startActivity(intent);
+        return true;
+    }
 
     // SDL loads these in order and calls SDL_main in the last one: libknead.so holds the game.
     @Override
