@@ -79,7 +79,8 @@ class LevelListening {
   public:
     static constexpr const char* kSounds[] = {"click",    "music",   "flour_pour",     "water_pour",   "mixer",
                                               "knead",    "dough_fall", "bread_fall",  "filling_splash", "stove_fire",
-                                              "baking_done", "slicing", "result_jingle", "unlock_tick", "unlock_chime"};
+                                              "baking_done", "slicing", "result_jingle", "unlock_tick", "unlock_chime",
+                                              "coin_tick"};
 
     bool Open(std::string& why) {
         AudioCapture::Config config;
@@ -159,6 +160,7 @@ struct Target {
 const Target kTargets[] = {
     {"click", 0.35, 0.50, 0, 0},          {"result_jingle", 0.45, 0.70, 0, 0},
     {"unlock_tick", 0.35, 0.55, 0, 0},    {"unlock_chime", 0.45, 0.70, 0, 0},
+    {"coin_tick", 0.25, 0.45, 0, 0},
     {"knead", 0.35, 0.60, 0, 0},          {"dough_fall", 0.40, 0.65, 0, 0},
     {"bread_fall", 0.40, 0.65, 0, 0},     {"filling_splash", 0.30, 0.45, 0, 0},
     {"slicing", 0.35, 0.60, 0, 0},        {"baking_done", 0.40, 0.65, 0, 0},
@@ -302,10 +304,12 @@ TEST_F(SoundHeardTest, APerfectLevelIsHeardAsItPlays) {
     double length = tracks[0]->clip->Length();
     double reached = std::fmod(tracks[0]->startTime + (tracks[0]->end - tracks[0]->start) * kFrame, length);
     EXPECT_NEAR(tracks[1]->startTime, reached, 0.002) << "the next level's music starts again";
-    // The press that loads the next level is heard too (checked from its start to its end above).
-    EXPECT_TRUE(std::any_of(bySound["click"].begin(), bySound["click"].end(),
-                            [&](const Playback* p) { return p->start == tracks[1]->start; }))
-        << "no click on the button that loads the next level";
+    // The press that leads to the next level is heard too (checked from its start to its end
+    // above): the claim's click, before its coins count up on the result window and the next
+    // level loads (within 3 s).
+    EXPECT_TRUE(std::any_of(bySound["click"].begin(), bySound["click"].end(), [&](const Playback* p) {
+        return p->start <= tracks[1]->start && p->start >= tracks[1]->start - 180;
+    })) << "no click on the button that leads to the next level";
 
     // Each sound at its loudness target: a single playback's peak (its clip's peak × its volume,
     // which every playback above was heard at, from start to end), a loop's RMS while it runs.

@@ -8,6 +8,7 @@
 #include "lib/Palette.h"
 #include "lib/SceneWriter.h"
 #include "scenes/main/MainScene.h"
+#include "scenes/main/ShopUi.h"
 #include "steps/StageAnimations.h"
 
 namespace knead::content {
@@ -194,6 +195,21 @@ void AddResultWindow(MainScene& main) {
     int noThanks = AddButton(s, panel, "NoThanksButton", Centered(0, -530, 460, 130), Color::White(),
                              "No thanks", palette::kTextLight);
 
+    // The claim's moment: a coin counter like the start window's, top right over the dimming,
+    // the coins that fly to it from the reward, and the sound of each landing.
+    shop_ui::CounterIds counter =
+        shop_ui::CoinCounter(s, "CoinCounter", window, Rect({1, 1}, {1, 1}, {1, 1}, {-40, -48}, {330, 124}));
+    int flight = Ui(s, "CoinFlight", window, Fill());
+    Json coins = Json::array();
+    for (int i = 0; i < 12; ++i) {
+        int c = Ui(s, "Coin_" + std::to_string(i + 1), flight, Centered(0, 0, 96, 96), false);
+        Picture(s, c, "textures/ui/coin.png", Color::White());
+        coins.push_back(s.Object(c)["components"][0]["id"]);
+    }
+    int sound = s.AddObject("CoinSound", window);
+    int coinSound = s.AddComponent(sound, "AudioSource",
+                                   Json{{"clip", "sounds/coin_tick.wav"}, {"volume", 0.75}, {"playOnEnable", false}}, false);
+
     int component = s.AddComponent(window, "UI_FinalWindow",
                                    Json{{"flourCell", flour},
                                         {"fillingCell", filling},
@@ -206,7 +222,12 @@ void AddResultWindow(MainScene& main) {
                                         {"star_3", stars[2]},
                                         {"backCanvas", back},
                                         {"background", dim},
-                                        {"maxAlpha", 0.8}});
+                                        {"maxAlpha", 0.8},
+                                        {"coinCounter", counter.object},
+                                        {"coinCounterTMP", counter.text},
+                                        {"coinTarget", counter.coinRect},
+                                        {"flyingCoins", coins},
+                                        {"coinSound", coinSound}});
     main.ids["UI_FinalWindow"] = component;
     s.Fields(main.Id("UI_MainManager"))["finalWindow"] = component;
 }
