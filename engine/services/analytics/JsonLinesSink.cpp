@@ -17,22 +17,28 @@ namespace {
 constexpr std::size_t kMaxWaiting = 10000;
 }  // namespace
 
-std::shared_ptr<JsonLinesSink> JsonLinesSink::ForFile(const std::string& path) {
+std::shared_ptr<JsonLinesSink> JsonLinesSink::ForFile(const std::string& path, bool mainLoop) {
     static std::mutex registryMutex;
     static std::map<std::string, std::weak_ptr<JsonLinesSink>> registry;
     std::lock_guard<std::mutex> lock(registryMutex);
     std::weak_ptr<JsonLinesSink>& slot = registry[path];
     if (auto existing = slot.lock()) return existing;
-    auto sink = std::make_shared<JsonLinesSink>(path);
+    auto sink = std::make_shared<JsonLinesSink>(path, mainLoop);
     slot = sink;
     return sink;
 }
 
-JsonLinesSink::JsonLinesSink(std::string path) : path_(std::move(path)) {
+JsonLinesSink::JsonLinesSink(std::string path, bool mainLoop)
+    : path_(std::move(path)), mainLoop_(mainLoop) {
+    if (mainLoop_) {
+        pumped_.reserve(256);
+        return;
+    }
     worker_ = std::thread([this] { Run(); });
 }
 
 JsonLinesSink::~JsonLinesSink() {
+    if (mainLoop_) WriteHandedOver(false);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -67,6 +73,10 @@ void JsonLinesSink::Post(AnalyticsEvent&& event) {
 }
 
 void JsonLinesSink::Flush() {
+    if (mainLoop_) {
+        WriteHandedOver(true);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         syncRequested_ = true;
@@ -75,11 +85,33 @@ void JsonLinesSink::Flush() {
 }
 
 bool JsonLinesSink::Shutdown(Clock::time_point deadline) {
+    if (mainLoop_) {
+        WriteHandedOver(true);
+        return true;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     syncRequested_ = true;
     std::uint64_t target = posted_;
     wake_.notify_one();
     return written_.wait_until(lock, deadline, [&] { return done_ >= target; });
+}
+
+void JsonLinesSink::Pump() {
+    if (mainLoop_) WriteHandedOver(false);
+}
+
+// Main-loop mode: writes everything handed over so far, on the caller's thread.
+void JsonLinesSink::WriteHandedOver(bool sync) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pumped_.swap(incoming_);
+    }
+    std::size_t count = pumped_.size();
+    Write(pumped_);
+    pumped_.clear();
+    if (sync && fd_ >= 0) ::fdatasync(fd_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ += count;
 }
 
 void JsonLinesSink::Run() {
