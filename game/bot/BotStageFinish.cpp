@@ -83,9 +83,14 @@ void Knead(BotContext& ctx) {
     Vec3 way = to->GetTransform().Position() - start;
     way.y = 0;
     // A stroke a little past the bone's goal: the dough stops each bone where it belongs.
-    const Vec3 end = start + way.Normalized() * std::max(0.08f, way.Length() * 2.5f);
+    float reach = std::max(0.08f, way.Length() * 2.5f);
     std::optional<Vec2> a = botview::Project(start);
-    std::optional<Vec2> b = botview::Project(end);
+    std::optional<Vec2> b = botview::Project(start + way.Normalized() * reach);
+    // On a narrow screen the stroke's end may lie past the edge: a shorter stroke stays on it.
+    for (int k = 0; a && !b && k < 8; ++k) {
+        reach *= 0.7f;
+        b = botview::Project(start + way.Normalized() * reach);
+    }
     if (!a || !b) return;
     std::vector<Vec2> path;
     for (int k = 0; k <= 8; ++k) {

@@ -53,14 +53,17 @@ void UI_BakingJoystick::OnFirstFrame() {
     SetShown(ui_firstLevelHelper, loader && loader->IsFirstLevel());
 }
 
-void UI_BakingJoystick::OnEnable() { SetShown(ui_help, true); }
+void UI_BakingJoystick::OnEnable() {
+    gate_.Shown();
+    SetShown(ui_help, true);
+}
 
 void UI_BakingJoystick::OnDisable() {
     if (LevelManager* level = LevelManager::Instance()) level->StopRoutine(controlSliderCoroutine);
 }
 
-void UI_BakingJoystick::OnPointerDown(PointerEventData&) {
-    if (isReady || isClick) return;
+void UI_BakingJoystick::OnPointerDown(PointerEventData& eventData) {
+    if (!gate_.Press(eventData.frame) || isReady || isClick) return;
     LevelManager* level = LevelManager::Instance();
     if (!level) return;
     level->StopRoutine(controlSliderCoroutine);
@@ -90,7 +93,7 @@ Routine UI_BakingJoystick::ControlSlider_Coroutine() {
 }
 
 void UI_BakingJoystick::OnPointerUp(PointerEventData&) {
-    if (isReady || isClick) return;
+    if (!gate_.Release() || isReady || isClick) return;
     isClick = true;
     const float v = controlSlider ? controlSlider->Value() : 0.0f;
     LevelManager* level = LevelManager::Instance();

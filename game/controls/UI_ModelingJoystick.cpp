@@ -33,6 +33,7 @@ void UI_ModelingJoystick::OnFirstFrame() {
 }
 
 void UI_ModelingJoystick::OnEnable() {
+    gate_.Shown();
     if (SceneObject* help = ui_help.Get()) help->SetActive(true);
 }
 
@@ -48,6 +49,7 @@ bool UI_ModelingJoystick::CastPointer(Vec2 screenPosition, Vec3& hitPoint) const
 }
 
 void UI_ModelingJoystick::OnBeginDrag(PointerEventData& eventData) {
+    if (!gate_.Press(eventData.frame)) return;
     Vec3 point;
     if (CastPointer(eventData.position, point)) old_point = point;
     if (SceneObject* help = ui_help.Get()) help->SetActive(false);
@@ -58,6 +60,7 @@ void UI_ModelingJoystick::OnBeginDrag(PointerEventData& eventData) {
 }
 
 void UI_ModelingJoystick::OnDrag(PointerEventData& eventData) {
+    if (!gate_.Taken()) return;
     Vec3 point;
     if (!CastPointer(eventData.position, point)) return;
     LevelManager* level = LevelManager::Instance();
@@ -76,6 +79,7 @@ void UI_ModelingJoystick::OnDrag(PointerEventData& eventData) {
 }
 
 void UI_ModelingJoystick::OnEndDrag(PointerEventData&) {
+    if (!gate_.Release()) return;
     StopRoutine(soundsCoroutine);
     if (SceneObject* help = ui_help.Get()) help->SetActive(true);
 }

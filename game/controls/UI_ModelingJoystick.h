@@ -8,6 +8,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/ProgressBar.h"
+#include "game/controls/StageControlSupport.h"
 
 namespace knead {
 
@@ -36,6 +37,7 @@ public:
 
 private:
     bool CastPointer(Vec2 screenPosition, Vec3& hitPoint) const;
+    stagecontrols::PressGate gate_;
 };
 
 }  // namespace knead

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,7 +15,15 @@
 #include "engine/base/Random.h"
 #include "engine/io/PrefStore.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "game/ui/UI_MainManager.h"
+#include "game/controls/UI_ModelingJoystick.h"
+#include "game/controls/UI_BakingJoystick.h"
+#include "engine/ui/ProgressBar.h"
+#include "engine/ui/PointerEvent.h"
+#include "engine/ui/UiEventSystem.h"
 #include "game/bot/Bot.h"
 #include "game/bot/BotStage.h"
 #include "game/core/GameManager.h"
@@ -25,6 +34,18 @@ namespace knead {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// Runs the bot's frames (mixing ended by hand when it drags on) until `until` holds or the
+// frames run out; `frame` counts on.
+template <class Until>
+void PlayUntil(World& world, Bot& bot, int64_t& frame, int64_t lastFrame, Until until) {
+    MixingFallback mixing;
+    while (!until() && frame < lastFrame) {
+        world.RunFrame(kFrame);
+        bot.AfterFrame(world, ++frame);
+        mixing.AfterFrame(world, frame * kFrame);
+    }
+}
 
 class LevelFinishSceneTest : public ::testing::Test {
 protected:
@@ -40,6 +61,7 @@ protected:
         Random::Seed(1);
     }
     void TearDown() override {
+        Screen::SetSize(1080, 1920);
         AssetStore::Clear();
         AssetStore::SetContentRoot(previous);
         Prefs::Close();
@@ -66,12 +88,7 @@ TEST_P(LevelFinishScenePlay, FromTheModelingBoardToTheNextLevel) {
     Bot bot(Bot::Config{c.strategy, 2, 3});
     bot.SetOutput([&lines](const std::string& line) { lines.push_back(line); });
     int64_t frame = 0;
-    MixingFallback mixing;
-    while (!bot.Done() && frame < 60 * 480) {
-        world.RunFrame(kFrame);
-        bot.AfterFrame(world, ++frame);
-        mixing.AfterFrame(world, frame * kFrame);
-    }
+    PlayUntil(world, bot, frame, 60 * 480, [&bot] { return bot.Done(); });
     bot.Finish(frame, "frames");
     ASSERT_TRUE(bot.Done()) << (lines.empty() ? "" : lines.front());
     ASSERT_FALSE(bot.Stuck()) << (lines.empty() ? "" : lines.front());
@@ -118,12 +135,7 @@ TEST_F(LevelFinishSceneTest, TheRandomPlayerFinishesTooWithWhatItsScoreGives) {
         Bot bot(Bot::Config{BotStrategy::Random, 1, seed});
         bot.SetOutput([&lines](const std::string& line) { lines.push_back(line); });
         int64_t frame = 0;
-        MixingFallback mixing;
-        while (!bot.Done() && frame < 60 * 300) {
-            world.RunFrame(kFrame);
-            bot.AfterFrame(world, ++frame);
-            mixing.AfterFrame(world, frame * kFrame);
-        }
+        PlayUntil(world, bot, frame, 60 * 300, [&bot] { return bot.Done(); });
         bot.Finish(frame, "frames");
         ASSERT_FALSE(bot.Stuck()) << (lines.empty() ? "" : lines.front());
         Json report = Json::parse(lines.front());
@@ -137,6 +149,131 @@ TEST_F(LevelFinishSceneTest, TheRandomPlayerFinishesTooWithWhatItsScoreGives) {
         EXPECT_TRUE(coins == reward || coins == 5 * reward) << coins << " for " << reward;
     }
 }
+
+// On the first level's kneading screen of a tall phone there is one hint: one line of text and
+// one hand (the moving one over the dough), not the hint and the helper side by side.
+TEST_F(LevelFinishSceneTest, TheFirstKneadingShowsOneHint) {
+    Screen::SetSize(390, 844);
+    World world;
+    ASSERT_TRUE(world.LoadSceneNow("Loader"));
+    Bot bot(Bot::Config{BotStrategy::Perfect, 1, 7});
+    bot.SetOutput([](const std::string&) {});
+    int64_t frame = 0;
+    auto shown = [] {
+        UI_MainManager* ui = UI_MainManager::Instance();
+        return ui && ui->modelingJoystick && ui->modelingJoystick->GetSceneObject().ActiveInHierarchy();
+    };
+    PlayUntil(world, bot, frame, 60 * 120, shown);
+    ASSERT_TRUE(shown());
+    world.RunFrame(kFrame);
+    SceneObject& control = UI_MainManager::Instance()->modelingJoystick->GetSceneObject();
+    int lines = 0, hands = 0;
+    for (Text* t : control.GetComponentsInChildren<Text>())
+        if (t->GetSceneObject().ActiveInHierarchy() && !t->text.empty()) ++lines;
+    for (Image* i : control.GetComponentsInChildren<Image>())
+        if (i->GetSceneObject().ActiveInHierarchy() && i->sprite && i->sprite->name.find("hand") != std::string::npos)
+            ++hands;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(hands, 1);
+}
+
+// A press that went down before the baking control was shown (held on from kneading, or made
+// in the frame that shows it, before the player could see it) is not the bake's press: the
+// control answers only a press that goes down after it is on the screen.
+TEST_F(LevelFinishSceneTest, ThePressOfAnEarlierStageIsNotTheBakesPress) {
+    for (const bool heldFromKneading : {true, false}) {
+        SCOPED_TRACE(heldFromKneading ? "held from kneading" : "pressed as the control shows");
+        TearDown();
+        SetUp();
+        World world;
+        ASSERT_TRUE(world.LoadSceneNow("Loader"));
+        Bot bot(Bot::Config{BotStrategy::Perfect, 1, 3});
+        bot.SetOutput([](const std::string&) {});
+        int64_t frame = 0;
+        auto bakingShown = [] {
+            UI_MainManager* ui = UI_MainManager::Instance();
+            return ui && ui->bakingJoystick && ui->bakingJoystick->GetSceneObject().ActiveInHierarchy();
+        };
+        // The bot kneads until the bar is nearly full, then the test's finger takes over.
+        auto nearlyKneaded = [] {
+            UI_MainManager* ui = UI_MainManager::Instance();
+            UI_ModelingJoystick* m = ui ? ui->modelingJoystick.Get() : nullptr;
+            return m && m->GetSceneObject().ActiveInHierarchy() && m->ui_modelingProgress &&
+                   m->ui_modelingProgress->Value() > 0.9f;
+        };
+        PlayUntil(world, bot, frame, 60 * 200, [&] { return heldFromKneading ? nearlyKneaded() : bakingShown(); });
+        ASSERT_TRUE(heldFromKneading ? nearlyKneaded() : bakingShown());
+        LevelManager* level = LevelManager::Instance();
+        ASSERT_NE(level, nullptr);
+        UiEventSystem& events = world.System<UiEventSystem>();
+        const Vec2 at{Screen::Size().x * 0.5f, Screen::Size().y * 0.45f};
+        events.Feed(PointerEvent{0, at, PointerPhase::Down});
+        // Held (the kneading finger rubbing on) until the stove's control has been up a second.
+        int64_t shownAt = bakingShown() ? frame : -1;
+        for (int k = 0; frame < 60 * 260 && (shownAt < 0 || frame - shownAt < 60); ++k) {
+            events.Feed(PointerEvent{0, at + Vec2{40.0f * std::sin(k * 0.3f), 0}, PointerPhase::Move});
+            world.RunFrame(kFrame);
+            ++frame;
+            if (heldFromKneading && !level->IsModelingDoughReady()) {
+                // The drag alone may not finish the dough: the level is told as the bar would.
+                if (k > 120) level->SetIsModelingDoughReady(true);
+            }
+            if (shownAt < 0 && bakingShown()) shownAt = frame;
+        }
+        ASSERT_GE(shownAt, 0);
+        events.Feed(PointerEvent{0, at, PointerPhase::Up});
+        world.RunFrame(kFrame);
+        UI_BakingJoystick* baking = UI_MainManager::Instance()->bakingJoystick.Get();
+        EXPECT_FALSE(baking->isClick) << "the bake was decided by a press the player made before the stove";
+        EXPECT_FALSE(baking->controlSliderCoroutine.IsRunning());
+        // A press made at the stove is the bake's.
+        events.Feed(PointerEvent{0, at, PointerPhase::Down});
+        for (int i = 0; i < 30; ++i) world.RunFrame(kFrame);
+        EXPECT_TRUE(baking->controlSliderCoroutine.IsRunning());
+        events.Feed(PointerEvent{0, at, PointerPhase::Up});
+        world.RunFrame(kFrame);
+        EXPECT_TRUE(baking->isClick);
+    }
+}
+
+// The perfect player finishes kneading, the bake and the cuts of three levels on every phone
+// shape, claiming 500 coins a level: the bot's strokes go through the
+// camera of the screen it plays on. Each level's kneading time is kept as a test property.
+struct ShapeCase {
+    int width, height;
+};
+class LevelFinishShapes : public LevelFinishSceneTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(LevelFinishShapes, ThePerfectPlayerFinishesEveryShapeOfDough) {
+    const ShapeCase& c = GetParam();
+    Screen::SetSize(c.width, c.height);
+    World world;
+    ASSERT_TRUE(world.LoadSceneNow("Loader"));
+    std::vector<std::string> lines;
+    Bot bot(Bot::Config{BotStrategy::Perfect, 3, 7});
+    bot.SetOutput([&lines](const std::string& line) { lines.push_back(line); });
+    int64_t frame = 0;
+    PlayUntil(world, bot, frame, 60 * 600, [&bot] { return bot.Done(); });
+    bot.Finish(frame, "frames");
+    ASSERT_GE(lines.size(), 3u);
+    ASSERT_FALSE(bot.Stuck()) << lines.front();
+    for (int i = 0; i < 3; ++i) {
+        Json report = Json::parse(lines[i]);
+        EXPECT_EQ(report["complete"], true) << lines[i];
+        EXPECT_EQ(report["bake"], "right") << lines[i];
+        EXPECT_EQ(report["reward"], 100) << lines[i];
+        const std::string shape = report["order"]["shape"].get<std::string>();
+        for (const Json& s : report["stages"])
+            if (s["stage"] == "modeling")
+                RecordProperty("modeling_" + shape, std::to_string(s["seconds"].get<double>()));
+    }
+    EXPECT_EQ(GameManager::Instance()->playerData.money, 3 * 500);
+}
+
+// 9:16, 19.5:9, 20:9 and 4:3.
+INSTANTIATE_TEST_SUITE_P(Phones, LevelFinishShapes,
+                         ::testing::Values(ShapeCase{1080, 1920}, ShapeCase{390, 844}, ShapeCase{1080, 2400},
+                                           ShapeCase{1536, 2048}));
 
 // The perfect player claims five times the full reward; the wrong one bakes raw, scores nothing
 // right and leaves with the base reward; level after level.

@@ -53,7 +53,9 @@ int AddBar(SceneWriter& s, int parent, Json rect, Color colour) {
 }
 
 // A full-screen touch surface with a pulsing hint low on the screen, a first-level helper with
-// a line of advice, and (when `withBar`) the stage's progress bar near the top.
+// a line of advice, and (when `withBar`) the stage's progress bar near the top. Without advice
+// the helper is the moving hand alone and the hint carries no hand of its own: one hint on the
+// screen at a time.
 Surface AddSurface(MainScene& main, const char* name, const std::string& hint, const std::string& advice,
                    const char* gesture, Color colour, bool withBar) {
     SceneWriter& s = main.scene;
@@ -67,13 +69,16 @@ Surface AddSurface(MainScene& main, const char* name, const std::string& hint, c
     int pill = Ui(s, "Panel", out.hint, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, 0}, {960, 130}));
     Picture(s, pill, "textures/ui/panel.png", Color::White(), true, 64);
     Label(s, pill, hint, 48, palette::kText, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 4}, {-40, 0}));
-    int hand = Ui(s, "Hand", out.hint, Rect({0.5, 0}, {0.5, 0}, {0.3, 0}, {0, 0}, {170, 170}));
-    Picture(s, hand, "textures/ui/hand.png", Color::White());
+    if (!advice.empty()) {
+        int hand = Ui(s, "Hand", out.hint, Rect({0.5, 0}, {0.5, 0}, {0.3, 0}, {0, 0}, {170, 170}));
+        Picture(s, hand, "textures/ui/hand.png", Color::White());
+    }
     out.helper = Ui(s, "FirstLevelHelper", out.object, Fill());
     int move = Ui(s, "Gesture", out.helper, Centered(60, -230, 240, 240));
     s.AddComponent(move, "Animator", Json{{"controller", gesture}});
     int bigHand = Ui(s, "Hand", move, Centered(0, 0, 220, 220));
     Picture(s, bigHand, "textures/ui/hand.png", Color::White());
+    if (advice.empty()) return out;
     int line = Ui(s, "Advice", out.helper, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -540}, {860, 110}));
     Picture(s, line, "textures/ui/panel.png", Color::White(), true, 64);
     Label(s, line, advice, 44, palette::kText, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 4}, {-40, 0}));
@@ -84,8 +89,9 @@ void AddStageControls(MainScene& main) {
     SceneWriter& s = main.scene;
     Json& registry = s.Fields(main.Id("UI_MainManager"));
 
-    Surface modeling = AddSurface(main, "ModelingJoystick", "Drag over the dough to shape it",
-                                  "Push the dough to the outline", stageanim::kHandCircleController,
+    // The hint says what to do; on the first level the hand shows the stroke over the dough.
+    Surface modeling = AddSurface(main, "ModelingJoystick", "Drag over the dough to shape it", "",
+                                  stageanim::kHandCircleController,
                                   Color::Hex(0xD9A066), true);
     registry["modelingJoystick"] = s.AddComponent(
         modeling.object, "UI_ModelingJoystick",
