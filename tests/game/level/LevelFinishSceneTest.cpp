@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "engine/ui/UiEventSystem.h"
 #include "game/bot/Bot.h"
 #include "game/bot/BotStage.h"
+#include "game/dough/DoughController.h"
+#include "game/bot/BotView.h"
 #include "game/core/GameManager.h"
 #include "game/level/LevelManager.h"
 #include "tests/game/level/LevelFinishPlay.h"
@@ -38,12 +41,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Runs the bot's frames (mixing ended by hand when it drags on) until `until` holds or the
 // frames run out; `frame` counts on.
 template <class Until>
-void PlayUntil(World& world, Bot& bot, int64_t& frame, int64_t lastFrame, Until until) {
+void PlayUntil(World& world, Bot& bot, int64_t& frame, int64_t lastFrame, Until until, float dt = kFrame) {
     MixingFallback mixing;
     while (!until() && frame < lastFrame) {
-        world.RunFrame(kFrame);
+        world.RunFrame(dt);
         bot.AfterFrame(world, ++frame);
-        mixing.AfterFrame(world, frame * kFrame);
+        mixing.AfterFrame(world, frame * dt);
     }
 }
 
@@ -236,11 +239,61 @@ TEST_F(LevelFinishSceneTest, ThePressOfAnEarlierStageIsNotTheBakesPress) {
     }
 }
 
+// One stroke over the dough, of the same length and speed, kneads about as far at 4 frames a
+// second as at 60: the drag makes its steps by the time that passed, along the finger's way.
+TEST_F(LevelFinishSceneTest, AStrokeKneadsAsFarAtAnyFrameRate) {
+    auto strokeGain = [this](float dt) {
+        TearDown();
+        SetUp();
+        World world;
+        EXPECT_TRUE(world.LoadSceneNow("Loader"));
+        Bot bot(Bot::Config{BotStrategy::Perfect, 1, 7});
+        bot.SetOutput([](const std::string&) {});
+        int64_t frame = 0;
+        auto shown = [] {
+            UI_MainManager* ui = UI_MainManager::Instance();
+            return ui && ui->modelingJoystick && ui->modelingJoystick->GetSceneObject().ActiveInHierarchy();
+        };
+        PlayUntil(world, bot, frame, 60 * 120, shown);
+        if (!shown()) return -1.0f;
+        UI_ModelingJoystick* control = UI_MainManager::Instance()->modelingJoystick.Get();
+        DoughController* dough = LevelManager::Instance()->doughModeling.Get();
+        DoughController* result = LevelManager::Instance()->doughModelingResult.Get();
+        for (int i = 0; i < 3; ++i) world.RunFrame(kFrame);
+        const float before = dough->GetModelingProgress(result);
+        // From the dough's middle toward the screen's right, 0.6 s at a steady speed.
+        std::optional<Vec2> centre = botview::Project(dough->GetTransform().Position());
+        if (!centre) return -1.0f;
+        const Vec2 to = *centre + Vec2{Screen::Size().x * 0.22f, 0};
+        UiEventSystem& events = world.System<UiEventSystem>();
+        events.Feed(PointerEvent{0, *centre, PointerPhase::Down});
+        world.RunFrame(dt);
+        for (float t = dt; t < 0.6f + 1e-4f; t += dt) {
+            events.Feed(PointerEvent{0, *centre + (to - *centre) * std::min(1.0f, t / 0.6f), PointerPhase::Move});
+            world.RunFrame(dt);
+        }
+        events.Feed(PointerEvent{0, to, PointerPhase::Up});
+        world.RunFrame(dt);
+        EXPECT_TRUE(control->GetSceneObject().ActiveInHierarchy());
+        return dough->GetModelingProgress(result) - before;
+    };
+    const float at60 = strokeGain(kFrame);
+    const float at4 = strokeGain(0.25f);
+    // Not to the digit: at 4 frames a second the drag begins where the first slow frame sees
+    // the finger, and the ray meets a dough that moved in between. Counting drag events instead
+    // of time, the slow stroke kneads a hundredth as far.
+    ASSERT_GT(at60, 0.01f);
+    EXPECT_GT(at4, 0.6f * at60) << "60 fps: " << at60 << ", 4 fps: " << at4;
+    EXPECT_LT(at4, 1.8f * at60) << "60 fps: " << at60 << ", 4 fps: " << at4;
+}
+
 // The perfect player finishes kneading, the bake and the cuts of three levels on every phone
-// shape, claiming 500 coins a level: the bot's strokes go through the
-// camera of the screen it plays on. Each level's kneading time is kept as a test property.
+// shape, claiming 500 coins a level: the bot's strokes go through the camera of the screen it
+// plays on. At 4 frames a second its strokes knead as they do at 60. Each level's kneading
+// time is kept as a test property.
 struct ShapeCase {
     int width, height;
+    float frameSeconds;
 };
 class LevelFinishShapes : public LevelFinishSceneTest, public ::testing::WithParamInterface<ShapeCase> {};
 
@@ -253,13 +306,18 @@ TEST_P(LevelFinishShapes, ThePerfectPlayerFinishesEveryShapeOfDough) {
     Bot bot(Bot::Config{BotStrategy::Perfect, 3, 7});
     bot.SetOutput([&lines](const std::string& line) { lines.push_back(line); });
     int64_t frame = 0;
-    PlayUntil(world, bot, frame, 60 * 600, [&bot] { return bot.Done(); });
+    PlayUntil(world, bot, frame, static_cast<int64_t>(600 / c.frameSeconds), [&bot] { return bot.Done(); },
+              c.frameSeconds);
     bot.Finish(frame, "frames");
     ASSERT_GE(lines.size(), 3u);
     ASSERT_FALSE(bot.Stuck()) << lines.front();
+    // At 4 frames a second the marker moves a fifth of the bar between two frames, past the
+    // green zone's tenth: the bake there is whatever the frame gives.
+    const bool smooth = c.frameSeconds < 0.05f;
     for (int i = 0; i < 3; ++i) {
         Json report = Json::parse(lines[i]);
         EXPECT_EQ(report["complete"], true) << lines[i];
+        if (!smooth) continue;
         EXPECT_EQ(report["bake"], "right") << lines[i];
         EXPECT_EQ(report["reward"], 100) << lines[i];
         const std::string shape = report["order"]["shape"].get<std::string>();
@@ -267,13 +325,14 @@ TEST_P(LevelFinishShapes, ThePerfectPlayerFinishesEveryShapeOfDough) {
             if (s["stage"] == "modeling")
                 RecordProperty("modeling_" + shape, std::to_string(s["seconds"].get<double>()));
     }
-    EXPECT_EQ(GameManager::Instance()->playerData.money, 3 * 500);
+    if (smooth) EXPECT_EQ(GameManager::Instance()->playerData.money, 3 * 500);
 }
 
-// 9:16, 19.5:9, 20:9 and 4:3.
+// 9:16, 19.5:9, 20:9 and 4:3 at 60 frames a second, and two of them at 4.
 INSTANTIATE_TEST_SUITE_P(Phones, LevelFinishShapes,
-                         ::testing::Values(ShapeCase{1080, 1920}, ShapeCase{390, 844}, ShapeCase{1080, 2400},
-                                           ShapeCase{1536, 2048}));
+                         ::testing::Values(ShapeCase{1080, 1920, kFrame}, ShapeCase{390, 844, kFrame},
+                                           ShapeCase{1080, 2400, kFrame}, ShapeCase{1536, 2048, kFrame},
+                                           ShapeCase{1080, 1920, 0.25f}, ShapeCase{390, 844, 0.25f}));
 
 // The perfect player claims five times the full reward; the wrong one bakes raw, scores nothing
 // right and leaves with the base reward; level after level.
