@@ -50,6 +50,16 @@ void PlayUntil(World& world, Bot& bot, int64_t& frame, int64_t lastFrame, Until 
     }
 }
 
+// The stage's control is on the screen.
+bool ModelingShown() {
+    UI_MainManager* ui = UI_MainManager::Instance();
+    return ui && ui->modelingJoystick && ui->modelingJoystick->GetSceneObject().ActiveInHierarchy();
+}
+bool BakingShown() {
+    UI_MainManager* ui = UI_MainManager::Instance();
+    return ui && ui->bakingJoystick && ui->bakingJoystick->GetSceneObject().ActiveInHierarchy();
+}
+
 class LevelFinishSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -162,12 +172,8 @@ TEST_F(LevelFinishSceneTest, TheFirstKneadingShowsOneHint) {
     Bot bot(Bot::Config{BotStrategy::Perfect, 1, 7});
     bot.SetOutput([](const std::string&) {});
     int64_t frame = 0;
-    auto shown = [] {
-        UI_MainManager* ui = UI_MainManager::Instance();
-        return ui && ui->modelingJoystick && ui->modelingJoystick->GetSceneObject().ActiveInHierarchy();
-    };
-    PlayUntil(world, bot, frame, 60 * 120, shown);
-    ASSERT_TRUE(shown());
+    PlayUntil(world, bot, frame, 60 * 120, ModelingShown);
+    ASSERT_TRUE(ModelingShown());
     world.RunFrame(kFrame);
     SceneObject& control = UI_MainManager::Instance()->modelingJoystick->GetSceneObject();
     int lines = 0, hands = 0;
@@ -193,10 +199,6 @@ TEST_F(LevelFinishSceneTest, ThePressOfAnEarlierStageIsNotTheBakesPress) {
         Bot bot(Bot::Config{BotStrategy::Perfect, 1, 3});
         bot.SetOutput([](const std::string&) {});
         int64_t frame = 0;
-        auto bakingShown = [] {
-            UI_MainManager* ui = UI_MainManager::Instance();
-            return ui && ui->bakingJoystick && ui->bakingJoystick->GetSceneObject().ActiveInHierarchy();
-        };
         // The bot kneads until the bar is nearly full, then the test's finger takes over.
         auto nearlyKneaded = [] {
             UI_MainManager* ui = UI_MainManager::Instance();
@@ -204,15 +206,15 @@ TEST_F(LevelFinishSceneTest, ThePressOfAnEarlierStageIsNotTheBakesPress) {
             return m && m->GetSceneObject().ActiveInHierarchy() && m->ui_modelingProgress &&
                    m->ui_modelingProgress->Value() > 0.9f;
         };
-        PlayUntil(world, bot, frame, 60 * 200, [&] { return heldFromKneading ? nearlyKneaded() : bakingShown(); });
-        ASSERT_TRUE(heldFromKneading ? nearlyKneaded() : bakingShown());
+        PlayUntil(world, bot, frame, 60 * 200, [&] { return heldFromKneading ? nearlyKneaded() : BakingShown(); });
+        ASSERT_TRUE(heldFromKneading ? nearlyKneaded() : BakingShown());
         LevelManager* level = LevelManager::Instance();
         ASSERT_NE(level, nullptr);
         UiEventSystem& events = world.System<UiEventSystem>();
         const Vec2 at{Screen::Size().x * 0.5f, Screen::Size().y * 0.45f};
         events.Feed(PointerEvent{0, at, PointerPhase::Down});
         // Held (the kneading finger rubbing on) until the stove's control has been up a second.
-        int64_t shownAt = bakingShown() ? frame : -1;
+        int64_t shownAt = BakingShown() ? frame : -1;
         for (int k = 0; frame < 60 * 260 && (shownAt < 0 || frame - shownAt < 60); ++k) {
             events.Feed(PointerEvent{0, at + Vec2{40.0f * std::sin(k * 0.3f), 0}, PointerPhase::Move});
             world.RunFrame(kFrame);
@@ -221,7 +223,7 @@ TEST_F(LevelFinishSceneTest, ThePressOfAnEarlierStageIsNotTheBakesPress) {
                 // The drag alone may not finish the dough: the level is told as the bar would.
                 if (k > 120) level->SetIsModelingDoughReady(true);
             }
-            if (shownAt < 0 && bakingShown()) shownAt = frame;
+            if (shownAt < 0 && BakingShown()) shownAt = frame;
         }
         ASSERT_GE(shownAt, 0);
         events.Feed(PointerEvent{0, at, PointerPhase::Up});
@@ -250,12 +252,8 @@ TEST_F(LevelFinishSceneTest, AStrokeKneadsAsFarAtAnyFrameRate) {
         Bot bot(Bot::Config{BotStrategy::Perfect, 1, 7});
         bot.SetOutput([](const std::string&) {});
         int64_t frame = 0;
-        auto shown = [] {
-            UI_MainManager* ui = UI_MainManager::Instance();
-            return ui && ui->modelingJoystick && ui->modelingJoystick->GetSceneObject().ActiveInHierarchy();
-        };
-        PlayUntil(world, bot, frame, 60 * 120, shown);
-        if (!shown()) return -1.0f;
+        PlayUntil(world, bot, frame, 60 * 120, ModelingShown);
+        if (!ModelingShown()) return -1.0f;
         UI_ModelingJoystick* control = UI_MainManager::Instance()->modelingJoystick.Get();
         DoughController* dough = LevelManager::Instance()->doughModeling.Get();
         DoughController* result = LevelManager::Instance()->doughModelingResult.Get();
