@@ -32,7 +32,8 @@ LAYERS = {
     # The browser build runs the SDL front end on Emscripten's SDL and adds the page's side.
     "backends/web": ["backends/sdl"],
     "backends/android": ["services"],
-    "testing": ["services"],
+    # Tests' facilities: the visibility probe draws through the SDL front end and the renderer.
+    "testing": ["services", "backends/sdl"],
 }
 
 # Library headers and the engine folders allowed to include them.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/render/RenderQuality.h"
 #include "engine/backends/gl/GlSceneRenderer.h"
@@ -33,6 +34,15 @@ public:
     // The size the 3D scene was last drawn at.
     int SceneWidth() const { return sceneWidth_; }
     int SceneHeight() const { return sceneHeight_; }
+
+    // Leaves objects and everything below them out of the frames drawn until the list is
+    // emptied: meshes, skinned meshes, particle effects, their shadows and UI graphics. Only the
+    // drawing changes (nothing is deactivated), for tests that compare a frame with and without
+    // an object (engine/testing/VisibilityProbe.h). Empty (the default) costs nothing.
+    void SetHiddenSubtrees(const std::vector<const Transform*>& roots) {
+        scene_.SetHiddenSubtrees(roots);
+        ui_.SetHiddenSubtrees(roots);
+    }
 
     bool IsGles() const { return gles_; }
     const std::string& Description() const { return description_; }

@@ -12,6 +12,7 @@
 #include "engine/base/Math.h"
 #include "engine/backends/gl/GlMeshCache.h"
 #include "engine/backends/gl/GlProgram.h"
+#include "engine/backends/gl/HiddenSubtrees.h"
 
 namespace knead {
 
@@ -51,6 +52,12 @@ public:
     void SetShadowRefreshOnChange(bool on) { shadowRefreshOnChange_ = on; }
     // Back faces culled (default) or every triangle drawn from both sides.
     void SetBackFaceCulling(bool on) { cullBackFaces_ = on; }
+    // Leaves these objects and everything below them out of the frames drawn until the list is
+    // emptied (the default): their meshes, skinned meshes and particle effects, and their
+    // shadows. The shadow map's box stays fitted as if they were drawn, so the other shadows do
+    // not move. For tests that compare a frame with and without an object; the scene is not
+    // touched.
+    void SetHiddenSubtrees(std::vector<const Transform*> roots) { hidden_.Set(std::move(roots)); }
     // Shadow map passes drawn so far (tests see that a still scene reuses its map).
     int64_t ShadowPasses() const { return shadowPasses_; }
     // Shader programs built so far (tests, benchmarks).
@@ -80,6 +87,7 @@ private:
         bool castShadows;
         bool inShadowMap;  // a caster whose bounds reach the shadow map's box this frame
         bool receiveShadows;
+        bool hidden;  // in a hidden subtree: counts for the shadow map's box only
         Color color, color2;
         float blend, glossiness, bumpScale;
         GLuint mainTex, bumpMap;
@@ -121,6 +129,7 @@ private:
     int64_t shadowPasses_ = 0;
     bool cullBackFaces_ = true;
     bool cullOn_ = false;
+    HiddenSubtrees hidden_;
     int programsBuilt_ = 0;
     const World* prewarmedWorld_ = nullptr;
     uint64_t prewarmedLoads_ = 0;  // World::SceneLoads() when it was done

@@ -11,6 +11,7 @@
 #include "engine/base/Math.h"
 #include "engine/backends/gl/GlFont.h"
 #include "engine/backends/gl/GlProgram.h"
+#include "engine/backends/gl/HiddenSubtrees.h"
 #include "engine/ui/UiRect.h"
 
 namespace knead {
@@ -50,6 +51,10 @@ public:
         float x0, y0, x1, y1;
     };
     void LayoutText(const Text& text, std::vector<GlyphBox>& out);
+
+    // Leaves the graphics at and below these objects out of the frames prepared until the list
+    // is emptied (the default); see GlSceneRenderer::SetHiddenSubtrees.
+    void SetHiddenSubtrees(std::vector<const Transform*> roots) { hidden_.Set(std::move(roots)); }
 
     GlFont& Font(bool bold) { return bold ? bold_ : regular_; }
     int DrawCallsLastFrame() const { return drawCalls_; }
@@ -95,6 +100,7 @@ private:
     };
     std::vector<Line> lines_;
     int drawCalls_ = 0;
+    HiddenSubtrees hidden_;
     const World* prepared_ = nullptr;  // the world whose batches Prepare built, until drawn
     const World* prewarmedWorld_ = nullptr;
     uint64_t prewarmedLoads_ = 0;  // World::SceneLoads() when it was done
