@@ -94,7 +94,7 @@ void UI_FinalWindow::Reward_x5() {
     if (Button* b = claimButton.Get()) b->GetSceneObject().SetActive(false);
     StopAllRoutines();
     if (GameManager* gm = GameManager::Instance()) {
-        gm->playerData.money += 4 * currentReward;
+        gm->playerData.AddMoney(int64_t{4} * currentReward);
         gm->playerData.SaveData();
     }
     if (ScenesLoader* loader = ScenesLoader::Instance()) loader->Next();
