@@ -113,8 +113,8 @@ TEST_P(LevelFinishScenePlay, FromTheModelingBoardToTheNextLevel) {
         EXPECT_EQ(report["bake"], c.bake);
         EXPECT_EQ(report["stars"], c.stars);
         EXPECT_EQ(report["reward"], c.reward);
-        // The line is written when the level is booked, before the claim's extra coins.
-        EXPECT_EQ(report["coins"], c.coins * i + c.reward);
+        // The balance when the line is written: after the claim's (or no thanks') choice.
+        EXPECT_EQ(report["coins"], c.coins * (i + 1));
         // Each frame of the level is counted in the stage it was in, the stages in the order
         // they were played, each once; headless frames step a fixed time.
         std::vector<std::string> order;
