@@ -1,7 +1,8 @@
 // Stage 6: the slicing board's part of "MAIN": each shape's sliced loaf with its parts (bodies,
 // seams, the knife's start and end points, filling spots), the knife in use on its rig with the
 // approach and final-pose clips and a sawing loop, the crumbs, the knife's final place and the
-// loaf's place in the final view, and the board's top for cut slices to land on.
+// loaf's place in the final view, and the board's top for cut slices to land on. The shop's
+// knife models are shown on the knife in use.
 #include <string>
 #include <vector>
 
@@ -123,6 +124,11 @@ void BuildSlicingTable(MainScene& main) {
         stage, "Animator", Json{{"controller", bakinganim::WriteSliceStage(main.ctx, "KnifeRig", rest, over)}});
     main.ids["LevelManager.knifeContainer"] = knife;
     main.ids["KnifeInUse"] = knife;
+    // The knife in use is the one the player chose in the shop: the shop's knife models go on
+    // the blade (its container is made where "Knife" names), and the kitchen's own knife on the
+    // board is put away, so no second knife lies there.
+    main.ids["Knife"] = blade;
+    if (main.kitchen.knife) s.Object(main.kitchen.knife)["active"] = false;
     main.ids["KnifeSawAnimator"] = saw;
     // In the final view the knife lies flat in front of the loaf, edge toward it.
     main.ids["LevelManager.finalPointForKnife"] =
