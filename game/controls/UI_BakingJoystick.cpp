@@ -49,6 +49,8 @@ void UI_BakingJoystick::OnFirstFrame() {
         if (ParticleEffect* p = ps.Get()) p->GetSceneObject().SetActive(false);
     SetBar(controlSlider, 0.0f);
     SetBar(ui_bakingProgress, 0.0f);
+    // The bake's bar shows once there is a bake to show: an empty bar over the stove says nothing.
+    if (ProgressBar* bar = ui_bakingProgress.Get()) bar->GetSceneObject().SetActive(false);
     ScenesLoader* loader = ScenesLoader::Instance();
     SetShown(ui_firstLevelHelper, loader && loader->IsFirstLevel());
 }
@@ -115,6 +117,9 @@ void UI_BakingJoystick::OnPointerUp(PointerEventData&) {
     }
     if (level) level->StopRoutine(controlSliderCoroutine);
     if (ProgressBar* bar = controlSlider.Get()) bar->GetSceneObject().SetActive(false);
+    // The one attempt is spent: the first level's help has nothing left to say.
+    SetShown(ui_firstLevelHelper, false);
+    if (ProgressBar* bar = ui_bakingProgress.Get()) bar->GetSceneObject().SetActive(true);
     StopRoutine(bakingCoroutine);
     bakingCoroutine = StartRoutine(TouchBaking_Coroutine());
     StopRoutine(vibrationCoroutine);

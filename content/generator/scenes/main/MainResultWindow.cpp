@@ -111,10 +111,13 @@ void AddStageControls(MainScene& main) {
     zone("RawZone", 0.0f, 0.7f, Color::Hex(0xF3E5C6));
     zone("GreenZone", 0.7f, 0.8f, palette::kGreen);
     zone("BurntZone", 0.8f, 1.0f, palette::kBurnt);
-    int track = Ui(s, "Indicator", timing, Rect({0.04, 0}, {0.96, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
-    int marker = Ui(s, "Marker", track, Rect({0, 0}, {0, 1}, {0.5, 0.5}, {0, 0}, {22, 40}));
+    // The marker is thick enough to read on a phone, and lies on its own track: the control
+    // hides the indicator when the finger lifts, and the marker stays where it stopped.
+    int track = Ui(s, "Track", timing, Rect({0.04, 0}, {0.96, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
+    int marker = Ui(s, "Marker", track, Rect({0, 0}, {0, 1}, {0.5, 0.5}, {0, 0}, {48, 56}));
     Picture(s, marker, "textures/ui/progress_fill.png", palette::kText, true, 10);
-    int slider = s.AddComponent(track, "ProgressBar", Json{{"handleRect", marker}});
+    int indicator = Ui(s, "Indicator", timing, Rect({0.04, 0}, {0.96, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
+    int slider = s.AddComponent(indicator, "ProgressBar", Json{{"handleRect", marker}});
     Json bakingFields{{"controlSlider", slider},
                       {"minGreenZone", 0.7},
                       {"maxGreenZone", 0.8},

@@ -1,0 +1,115 @@
+// Stages 5 and 6 of the real level as the player sees them, drawn by the game's renderer on SDL's
+// offscreen driver and measured with the visibility probe: the knife the player chose is the
+// one that saws and no other knife lies on the board; at the stove the first level's help goes
+// when the one attempt is spent, the marker stays where it stopped, and the bake's bar shows
+// only while there is a bake.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/assets/Mesh.h"
+#include "engine/backends/sdl/SdlFrontEnd.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "engine/testing/VisibilityProbe.h"
+#include "engine/ui/ProgressBar.h"
+#include "game/bot/BotStage.h"
+#include "game/controls/UI_BakingJoystick.h"
+#include "game/controls/UI_SlicingJoystick.h"
+#include "game/ui/UI_MainManager.h"
+#include "tests/support/LevelAtStage.h"
+
+namespace knead {
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+class LevelFinishLookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frontEnd = std::make_unique<SdlFrontEnd>();
+        std::string why;
+        if (!VisibilityProbe::OpenOffscreen(*frontEnd, kWidth, kHeight, why)) {
+            frontEnd.reset();
+            GTEST_SKIP() << "no GL context can be made on this machine: " << why;
+        }
+    }
+    void TearDown() override {
+        if (frontEnd) frontEnd->Close();
+    }
+    Visibility Measure(test::LevelAtStage& level, const std::string& path) {
+        return VisibilityProbe(*frontEnd).Measure(level.GetWorld(), path);
+    }
+    std::unique_ptr<SdlFrontEnd> frontEnd;
+};
+
+bool ActiveMeshNamed(const SceneObject& root, const std::string& part) {
+    for (MeshRenderer* r : root.GetComponentsInChildren<MeshRenderer>())
+        if (r->GetSceneObject().ActiveInHierarchy() && r->IsEnabled() && r->mesh &&
+            r->mesh->name.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A knife bought in the shop and put in use is the knife that saws the loaf, and the player
+// sees it doing so; the kitchen's own knife is not lying on the board beside it.
+TEST_F(LevelFinishLookTest, TheBoughtKnifeSawsAndNoOtherKnifeLiesOnTheBoard) {
+    test::LevelAtStage::Config config;
+    config.screenWidth = kWidth;
+    config.screenHeight = kHeight;
+    config.playerData = test::LevelAtStage::PlayerDataWith(2);
+    test::LevelAtStage level(config);
+    ASSERT_TRUE(level.PlayUntil([](World&) {
+        UI_MainManager* ui = UI_MainManager::Instance();
+        UI_SlicingJoystick* s = ui ? ui->slicingJoystick.Get() : nullptr;
+        return s && s->isSlicing && s->indexCurrentPart >= 1;
+    })) << level.Stage();
+    SceneObject* inUse = FindObjectByPath(level.GetWorld(), "SliceStage/KnifeRig/KnifeInUse");
+    ASSERT_NE(inUse, nullptr);
+    EXPECT_TRUE(ActiveMeshNamed(*inUse, "knife_2")) << "the sawing knife is not the one in use";
+    EXPECT_FALSE(ActiveMeshNamed(*inUse, "knife_0"));
+    // No knife drawn anywhere but the one in use.
+    int knives = 0;
+    for (SceneObject* root : level.GetWorld().RootObjects())
+        if (root != &inUse->GetTransform().Root()->GetSceneObject() && ActiveMeshNamed(*root, "knife_")) ++knives;
+    EXPECT_EQ(knives, 0) << "a second knife lies in the kitchen";
+    Visibility knife = Measure(level, "SliceStage/KnifeRig/KnifeInUse");
+    EXPECT_GT(knife.pixels, 400) << VisibilityProbe::Explain(knife, "sawing-knife");
+}
+
+// On the first level the stove's help (the hand and "Let go in the green") is gone as soon as
+// the finger lifts, while the loaf bakes; the marker is left where it stopped; and the bake's
+// bar is hidden until there is a bake.
+TEST_F(LevelFinishLookTest, TheStovesHelpGoesWithTheOneAttemptAndTheMarkerStays) {
+    test::LevelAtStage::Config config;
+    config.screenWidth = kWidth;
+    config.screenHeight = kHeight;
+    test::LevelAtStage level(config);
+    auto baking = [] {
+        UI_MainManager* ui = UI_MainManager::Instance();
+        return ui ? ui->bakingJoystick.Get() : nullptr;
+    };
+    ASSERT_TRUE(level.PlayUntil([&](World&) {
+        UI_BakingJoystick* b = baking();
+        return b && b->GetSceneObject().ActiveInHierarchy() && b->controlSliderCoroutine.IsRunning();
+    })) << level.Stage();
+    UI_BakingJoystick* control = baking();
+    const std::string helper = "Canvas/BakingJoystick/FirstLevelHelper";
+    const std::string marker = "Canvas/BakingJoystick/TimingBar/Track/Marker";
+    const std::string bakeBar = "Canvas/BakingJoystick/Progress";
+    EXPECT_GT(Measure(level, helper).pixels, 200) << "the first level's help at the stove";
+    EXPECT_EQ(Measure(level, bakeBar).pixels, 0) << "an empty bake bar over the stove";
+    ASSERT_TRUE(level.PlayUntil([&](World&) { return control->isClick; }));
+    for (int i = 0; i < 20; ++i) level.Step();
+    ASSERT_FALSE(control->isReady) << "still baking";
+    Visibility help = Measure(level, helper);
+    EXPECT_EQ(help.pixels, 0) << VisibilityProbe::Explain(help, "stove-help-after-release");
+    Visibility stopped = Measure(level, marker);
+    EXPECT_GT(stopped.pixels, 150) << VisibilityProbe::Explain(stopped, "stove-marker-after-release");
+    EXPECT_GT(Measure(level, bakeBar).pixels, 200) << "the bake's bar while baking";
+}
+
+}  // namespace
+}  // namespace knead
