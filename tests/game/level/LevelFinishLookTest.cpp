@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/assets/Mesh.h"
 #include "engine/backends/sdl/SdlFrontEnd.h"
@@ -18,6 +19,8 @@
 #include "game/bot/BotStage.h"
 #include "game/controls/UI_BakingJoystick.h"
 #include "game/controls/UI_SlicingJoystick.h"
+#include "game/dough/DoughController.h"
+#include "game/level/LevelManager.h"
 #include "game/ui/UI_MainManager.h"
 #include "tests/support/LevelAtStage.h"
 
@@ -28,16 +31,20 @@ constexpr int kWidth = 540, kHeight = 960;
 
 class LevelFinishLookTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Open(kWidth, kHeight); }
+    // Draws at this size from now on.
+    void Open(int width, int height) {
+        if (frontEnd) frontEnd->Close();
         frontEnd = std::make_unique<SdlFrontEnd>();
         std::string why;
-        if (!VisibilityProbe::OpenOffscreen(*frontEnd, kWidth, kHeight, why)) {
+        if (!VisibilityProbe::OpenOffscreen(*frontEnd, width, height, why)) {
             frontEnd.reset();
             GTEST_SKIP() << "no GL context can be made on this machine: " << why;
         }
     }
     void TearDown() override {
         if (frontEnd) frontEnd->Close();
+        frontEnd.reset();
     }
     Visibility Measure(test::LevelAtStage& level, const std::string& path) {
         return VisibilityProbe(*frontEnd).Measure(level.GetWorld(), path);
@@ -110,6 +117,46 @@ TEST_F(LevelFinishLookTest, TheStovesHelpGoesWithTheOneAttemptAndTheMarkerStays)
     EXPECT_GT(stopped.pixels, 150) << VisibilityProbe::Explain(stopped, "stove-marker-after-release");
     EXPECT_GT(Measure(level, bakeBar).pixels, 200) << "the bake's bar while baking";
 }
+
+
+// At the stove the player watches the bake through the oven's window, on a 9:16 and on a
+// 19.5:9 phone: the loaf is in view from the moment the finger lifts, the fire burns under it,
+// and by the end of the bake it has grown and turned darker, browner bread.
+class LevelFinishBakeLook : public LevelFinishLookTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(LevelFinishBakeLook, TheLoafInTheOvenGrowsAndBrownsOverTheFire) {
+    test::LevelAtStage::Config config;
+    config.screenWidth = GetParam().first;
+    config.screenHeight = GetParam().second;
+    Open(config.screenWidth, config.screenHeight);
+    if (!frontEnd) return;
+    test::LevelAtStage level(config);
+    UI_BakingJoystick* control = nullptr;
+    ASSERT_TRUE(level.PlayUntil([&](World&) {
+        UI_MainManager* ui = UI_MainManager::Instance();
+        control = ui ? ui->bakingJoystick.Get() : nullptr;
+        return control && control->isClick;
+    })) << level.Stage();
+    LevelManager* manager = LevelManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    const SceneObject& dough = manager->doughBaking->GetSceneObject();
+    level.Step();
+    Visibility early = VisibilityProbe(*frontEnd).Measure(level.GetWorld(), dough);
+    Visibility fire = Measure(level, "StoveFire");
+    ASSERT_TRUE(level.PlayUntil([&](World&) { return control->percent > 0.97f; }));
+    Visibility late = VisibilityProbe(*frontEnd).Measure(level.GetWorld(), dough);
+    const int64_t screen = static_cast<int64_t>(config.screenWidth) * config.screenHeight;
+    EXPECT_GT(early.pixels, screen / 200) << VisibilityProbe::Explain(early, "loaf-in-oven-early");
+    EXPECT_GT(fire.pixels, screen / 2000) << VisibilityProbe::Explain(fire, "stove-fire");
+    EXPECT_GT(late.pixels * 25, early.pixels * 26) << "the loaf did not swell: " << early.pixels << " -> " << late.pixels;
+    const Color a = early.MeanShownColor(), b = late.MeanShownColor();
+    const float lumaA = 0.3f * a.r + 0.59f * a.g + 0.11f * a.b, lumaB = 0.3f * b.r + 0.59f * b.g + 0.11f * b.b;
+    EXPECT_GT(ColourDifference(a, b), 4.0f) << VisibilityProbe::Explain(late, "loaf-in-oven-late");
+    EXPECT_LT(lumaB, lumaA) << "the loaf did not brown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, LevelFinishBakeLook,
+                         ::testing::Values(std::make_pair(540, 960), std::make_pair(390, 844)));
 
 }  // namespace
 }  // namespace knead

@@ -1,5 +1,6 @@
 // Pictures of stages 4 to 6 for the docs, taken from a perfect bot's level drawn on SDL's
-// offscreen driver at 1080 x 1920: kneading, the stove's timing bar, slicing and the result.
+// offscreen driver at 1080 x 1920: kneading, the stove's timing bar and its bake, slicing and
+// the result.
 // Runs when KNEAD_SHOTS_DIR names the folder to write them to:
 //   KNEAD_SHOTS_DIR=docs/images ./tests/test_game_level --gtest_filter='LevelFinishShots*'
 #include <gtest/gtest.h>
@@ -78,6 +79,12 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
              return ui && Shown(ui->bakingJoystick) && ui->bakingJoystick->controlSliderCoroutine.IsRunning() &&
                     ui->bakingJoystick->controlSlider->Value() > 0.55f;
          }},
+        {"stove-baking.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->bakingJoystick) && ui->bakingJoystick->isClick &&
+                    ui->bakingJoystick->percent > 0.6f;
+         }},
         {"slicing.png",
          [] {
              UI_MainManager* ui = UI_MainManager::Instance();
@@ -107,7 +114,7 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
                 frontEnd.Swap();
                 shot.taken = true;
             }
-            if (shots[3].taken) break;
+            if (shots.back().taken) break;
             ++frame;
             // The bot waits while the result window is up, so the claim does not come first.
             if (resultSince < 0) bot.AfterFrame(world, frame);
