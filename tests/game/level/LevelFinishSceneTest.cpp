@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/base/Json.h"
 #include "engine/base/Random.h"
 #include "engine/io/PrefStore.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Screen.h"
@@ -49,6 +51,10 @@ void PlayUntil(World& world, Bot& bot, int64_t& frame, int64_t lastFrame, Until 
         mixing.AfterFrame(world, frame * dt);
     }
 }
+
+struct ShapeSize {
+    int width, height;
+};
 
 // The stage's control is on the screen.
 bool ModelingShown() {
@@ -285,10 +291,64 @@ TEST_F(LevelFinishSceneTest, AStrokeKneadsAsFarAtAnyFrameRate) {
     EXPECT_LT(at4, 1.8f * at60) << "60 fps: " << at60 << ", 4 fps: " << at4;
 }
 
+// A player's strokes, as the first level's hint shows them: quick pushes from the middle of
+// the dough out to its outline, one direction after another round the dough. Every shape of
+// dough is finished by them within 10 s, on a 9:16 and a 19.5:9 phone (the bot plays the rest
+// of each level). Each shape's time is kept as a test property.
+class LevelFinishHandKneading : public LevelFinishSceneTest, public ::testing::WithParamInterface<ShapeSize> {};
+
+TEST_P(LevelFinishHandKneading, PushesFromTheMiddleShapeEveryDoughWithinTenSeconds) {
+    Screen::SetSize(GetParam().width, GetParam().height);
+    World world;
+    ASSERT_TRUE(world.LoadSceneNow("Loader"));
+    Bot bot(Bot::Config{BotStrategy::Perfect, 3, 7});
+    bot.SetOutput([](const std::string&) {});
+    int64_t frame = 0;
+    std::set<std::string> shapes;
+    while (!bot.Done() && frame < 60 * 600) {
+        PlayUntil(world, bot, frame, 60 * 600, [&bot] { return bot.Done() || ModelingShown(); });
+        if (bot.Done() || !ModelingShown()) break;
+        const std::string shape = bot.Report().shape;
+        for (int k = 0; k < 30; ++k, ++frame) world.RunFrame(kFrame);  // the player looks first
+        LevelManager* level = LevelManager::Instance();
+        DoughController* dough = level->doughModeling.Get();
+        Vec3 middle{};
+        for (const Ref<RigidBody>& bone : dough->rigidbodies) middle += bone->GetTransform().Position();
+        middle = middle * (1.0f / static_cast<float>(dough->rigidbodies.size()));
+        UiEventSystem& events = world.System<UiEventSystem>();
+        const double start = frame * kFrame;
+        for (int stroke = 0; !level->IsModelingDoughReady() && frame * kFrame - start < 20; ++stroke) {
+            // Out from the middle to the outline's reach, 0.3 s, then 0.1 s with the finger up.
+            const float angle = stroke * 2.399963f;  // the golden angle: every way round in turn
+            const Vec3 out = middle + Vec3{std::cos(angle), 0, std::sin(angle)} * 0.18f;
+            std::optional<Vec2> a = botview::Project(middle), b = botview::Project(out);
+            ASSERT_TRUE(a && b) << "the dough's outline is off the screen " << middle.x << " " << middle.y << " " << middle.z << " " << (a ? a->x : -1.0f) << "," << (a ? a->y : -1.0f) << " " << (b ? b->x : -1.0f) << "," << (b ? b->y : -1.0f);
+            events.Feed(PointerEvent{0, *a, PointerPhase::Down});
+            for (int k = 1; k <= 18; ++k) {
+                world.RunFrame(kFrame);
+                ++frame;
+                events.Feed(PointerEvent{0, *a + (*b - *a) * (k / 18.0f), PointerPhase::Move});
+            }
+            events.Feed(PointerEvent{0, *b, PointerPhase::Up});
+            for (int k = 0; k < 6; ++k, ++frame) world.RunFrame(kFrame);
+        }
+        const double seconds = frame * kFrame - start;
+        EXPECT_TRUE(level->IsModelingDoughReady()) << shape;
+        EXPECT_LE(seconds, 10.0) << shape;
+        RecordProperty("hand_" + shape, std::to_string(seconds));
+        shapes.insert(shape);
+        PlayUntil(world, bot, frame, 60 * 600, [] { return !ModelingShown(); });
+    }
+    EXPECT_GE(shapes.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, LevelFinishHandKneading,
+                         ::testing::Values(ShapeSize{1080, 1920}, ShapeSize{390, 844}));
+
 // The perfect player finishes kneading, the bake and the cuts of three levels on every phone
 // shape, claiming 500 coins a level: the bot's strokes go through the camera of the screen it
-// plays on. At 4 frames a second its strokes knead as they do at 60. Each level's kneading
-// time is kept as a test property.
+// plays on, and every dough is shaped within 10 s. At 4 frames a second its strokes knead as
+// they do at 60 and it finishes too. Each level's kneading time is kept as a test property.
 struct ShapeCase {
     int width, height;
     float frameSeconds;
@@ -315,13 +375,16 @@ TEST_P(LevelFinishShapes, ThePerfectPlayerFinishesEveryShapeOfDough) {
     for (int i = 0; i < 3; ++i) {
         Json report = Json::parse(lines[i]);
         EXPECT_EQ(report["complete"], true) << lines[i];
+        const std::string shape = report["order"]["shape"].get<std::string>();
+        for (const Json& s : report["stages"]) {
+            if (s["stage"] != "modeling") continue;
+            RecordProperty("modeling_" + shape, std::to_string(s["seconds"].get<double>()));
+            // At 4 frames a second each of the bot's strokes waits for frames to begin and end.
+            if (smooth) EXPECT_LE(s["seconds"].get<double>(), 10.0) << shape << " took this long to knead";
+        }
         if (!smooth) continue;
         EXPECT_EQ(report["bake"], "right") << lines[i];
         EXPECT_EQ(report["reward"], 100) << lines[i];
-        const std::string shape = report["order"]["shape"].get<std::string>();
-        for (const Json& s : report["stages"])
-            if (s["stage"] == "modeling")
-                RecordProperty("modeling_" + shape, std::to_string(s["seconds"].get<double>()));
     }
     if (smooth) EXPECT_EQ(GameManager::Instance()->playerData.money, 3 * 500);
 }

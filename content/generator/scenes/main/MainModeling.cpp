@@ -64,7 +64,7 @@ void BuildModelingTable(MainScene& main) {
             // It rises by about a tenth in the oven, in the bake's first second and a bit.
             main.ids[key + "_DoughController"] = s.AddComponent(
                 body, "DoughController",
-                Json{{"skinnedMeshRenderer", skin}, {"rigidbodies", IdList(bones)}, {"MaxBakingScale", 1.12}});
+                Json{{"skinnedMeshRenderer", skin}, {"rigidbodies", IdList(bones)}, {"MaxBakingScale", 1.12}, {"angleForModeling", 42}});
         }
         if (int form = main.Id(key + "_Target")) {
             std::vector<int> bones = s.AddBones(form, dough, 0, Capitalised(shape));

@@ -53,11 +53,12 @@ int AddBar(SceneWriter& s, int parent, Json rect, Color colour) {
 }
 
 // A full-screen touch surface with a pulsing hint low on the screen, a first-level helper with
-// a line of advice, and (when `withBar`) the stage's progress bar near the top. Without advice
+// a line of advice (its hand moving at `gestureAt`), and (when `withBar`) the stage's progress
+// bar near the top. Without advice
 // the helper is the moving hand alone and the hint carries no hand of its own: one hint on the
 // screen at a time.
 Surface AddSurface(MainScene& main, const char* name, const std::string& hint, const std::string& advice,
-                   const char* gesture, Color colour, bool withBar) {
+                   const char* gesture, Color colour, bool withBar, Vec2 gestureAt = {60, -230}) {
     SceneWriter& s = main.scene;
     Surface out;
     out.object = Ui(s, name, main.canvas, Fill(), false);
@@ -74,7 +75,7 @@ Surface AddSurface(MainScene& main, const char* name, const std::string& hint, c
         Picture(s, hand, "textures/ui/hand.png", Color::White());
     }
     out.helper = Ui(s, "FirstLevelHelper", out.object, Fill());
-    int move = Ui(s, "Gesture", out.helper, Centered(60, -230, 240, 240));
+    int move = Ui(s, "Gesture", out.helper, Centered(gestureAt.x, gestureAt.y, 240, 240));
     s.AddComponent(move, "Animator", Json{{"controller", gesture}});
     int bigHand = Ui(s, "Hand", move, Centered(0, 0, 220, 220));
     Picture(s, bigHand, "textures/ui/hand.png", Color::White());
@@ -91,8 +92,8 @@ void AddStageControls(MainScene& main) {
 
     // The hint says what to do; on the first level the hand shows the stroke over the dough.
     Surface modeling = AddSurface(main, "ModelingJoystick", "Drag over the dough to shape it", "",
-                                  stageanim::kHandCircleController,
-                                  Color::Hex(0xD9A066), true);
+                                  stageanim::kHandPushController,
+                                  Color::Hex(0xD9A066), true, {0, -40});  // where the dough lies
     registry["modelingJoystick"] = s.AddComponent(
         modeling.object, "UI_ModelingJoystick",
         Json{{"ui_help", modeling.hint}, {"ui_firstLevelHelper", modeling.helper},
