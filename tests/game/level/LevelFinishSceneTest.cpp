@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "game/dough/DoughController.h"
 #include "game/bot/BotView.h"
 #include "game/core/GameManager.h"
+#include "game/core/ScenesLoader.h"
 #include "game/level/LevelManager.h"
 #include "tests/game/level/LevelFinishPlay.h"
 
@@ -141,8 +143,9 @@ TEST_P(LevelFinishScenePlay, FromTheModelingBoardToTheNextLevel) {
     EXPECT_EQ(GameManager::Instance()->playerData.lastCompletedLevel, 2);
 }
 
-// The random player's seeded kneading, bake, cuts and choice still finish the level; what it
-// earns follows its own score and choice.
+// The random player's seeded kneading, bake, cuts and choice still finish the level; its stars
+// and reward are the score of its own picks and bake against the order, and it keeps one or
+// five times the reward.
 TEST_F(LevelFinishSceneTest, TheRandomPlayerFinishesTooWithWhatItsScoreGives) {
     for (uint64_t seed : {4u, 9u}) {
         SCOPED_TRACE(seed);
@@ -159,13 +162,17 @@ TEST_F(LevelFinishSceneTest, TheRandomPlayerFinishesTooWithWhatItsScoreGives) {
         ASSERT_FALSE(bot.Stuck()) << (lines.empty() ? "" : lines.front());
         Json report = Json::parse(lines.front());
         ASSERT_EQ(report["complete"], true) << lines.front();
+        // The score again from what was ordered, what was picked and how it was baked.
+        const int a = (report["picks"]["flour"] == report["order"]["flour"]) +
+                      (report["picks"]["filling"] == report["order"]["filling"]) + (report["bake"] == "right");
+        ASSERT_NE(ScenesLoader::Instance(), nullptr);
+        const int expected = static_cast<int>((a + 1) * 0.25f * static_cast<float>(ScenesLoader::Instance()->MaxReward()));
         const int reward = report["reward"].get<int>();
-        const int stars = report["stars"].get<int>();
-        EXPECT_GE(stars, 1);
-        EXPECT_LE(stars, 3);
-        EXPECT_EQ(reward % 25, 0);
+        EXPECT_EQ(reward, expected) << lines.front();
+        EXPECT_EQ(report["stars"].get<int>(), std::max(a, 1)) << lines.front();
         const int coins = GameManager::Instance()->playerData.money;
         EXPECT_TRUE(coins == reward || coins == 5 * reward) << coins << " for " << reward;
+        EXPECT_EQ(report["coins"].get<int>(), coins);
     }
 }
 
