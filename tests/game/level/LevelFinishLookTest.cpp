@@ -1,13 +1,15 @@
 // Stages 5 and 6 of the real level as the player sees them, drawn by the game's renderer on SDL's
 // offscreen driver and measured with the visibility probe: the knife the player chose is the
 // one that saws and no other knife lies on the board; at the stove the first level's help goes
-// when the one attempt is spent, the marker stays where it stopped, and the bake's bar shows
-// only while there is a bake.
+// when the one attempt is spent, the marker stays where it stopped, the bake's bar shows only
+// while there is a bake, and the loaf in the oven grows and browns over the fire; the slices
+// stay in view with the filling in their faces.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/assets/Mesh.h"
 #include "engine/backends/sdl/SdlFrontEnd.h"
@@ -18,6 +20,7 @@
 #include "engine/ui/ProgressBar.h"
 #include "game/bot/BotStage.h"
 #include "game/controls/UI_BakingJoystick.h"
+#include "game/controls/SlicedBreadController.h"
 #include "game/controls/UI_SlicingJoystick.h"
 #include "game/dough/DoughController.h"
 #include "game/level/LevelManager.h"
@@ -45,6 +48,14 @@ protected:
     void TearDown() override {
         if (frontEnd) frontEnd->Close();
         frontEnd.reset();
+    }
+    // A level laid out for a phone of this size, drawn at that size.
+    test::LevelAtStage::Config OnPhone(std::pair<int, int> size) {
+        test::LevelAtStage::Config config;
+        config.screenWidth = size.first;
+        config.screenHeight = size.second;
+        Open(size.first, size.second);
+        return config;
     }
     Visibility Measure(test::LevelAtStage& level, const std::string& path) {
         return VisibilityProbe(*frontEnd).Measure(level.GetWorld(), path);
@@ -125,10 +136,7 @@ TEST_F(LevelFinishLookTest, TheStovesHelpGoesWithTheOneAttemptAndTheMarkerStays)
 class LevelFinishBakeLook : public LevelFinishLookTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(LevelFinishBakeLook, TheLoafInTheOvenGrowsAndBrownsOverTheFire) {
-    test::LevelAtStage::Config config;
-    config.screenWidth = GetParam().first;
-    config.screenHeight = GetParam().second;
-    Open(config.screenWidth, config.screenHeight);
+    const test::LevelAtStage::Config config = OnPhone(GetParam());
     if (!frontEnd) return;
     test::LevelAtStage level(config);
     UI_BakingJoystick* control = nullptr;
@@ -156,6 +164,43 @@ TEST_P(LevelFinishBakeLook, TheLoafInTheOvenGrowsAndBrownsOverTheFire) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, LevelFinishBakeLook,
+                         ::testing::Values(std::make_pair(540, 960), std::make_pair(390, 844)));
+
+// While the last cut is made, on a 9:16 and a 19.5:9 phone, every part of the loaf is on the
+// screen, none at its edge, and the filling shows in the cut faces.
+class LevelFinishSliceLook : public LevelFinishLookTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(LevelFinishSliceLook, TheSlicesStayInViewWithTheFillingInTheirFaces) {
+    const test::LevelAtStage::Config config = OnPhone(GetParam());
+    if (!frontEnd) return;
+    test::LevelAtStage level(config);
+    // The knife in the last cut: the slices cut before it have fallen.
+    ASSERT_TRUE(level.PlayUntil([](World&) {
+        UI_MainManager* ui = UI_MainManager::Instance();
+        UI_SlicingJoystick* s = ui ? ui->slicingJoystick.Get() : nullptr;
+        SlicedBreadController* bread = s ? s->slicedBreadController.Get() : nullptr;
+        return bread && s->isSlicing && s->indexCurrentPart + 2 == static_cast<int>(bread->parts.size());
+    })) << level.Stage();
+    for (int i = 0; i < 3; ++i) level.Step();
+    SlicedBreadController* loaf = LevelManager::Instance()->sliceBread.Get();
+    ASSERT_NE(loaf, nullptr);
+    std::vector<const SceneObject*> filling;
+    for (const Ref<Transform>& spot : loaf->fillingPoints)
+        for (Transform* piece : spot->Children()) filling.push_back(&piece->GetSceneObject());
+    ASSERT_FALSE(filling.empty());
+    VisibilityProbe probe(*frontEnd);
+    for (size_t i = 0; i < loaf->parts.size(); ++i) {
+        Visibility part = probe.Measure(level.GetWorld(), loaf->parts[i].rigidbody->GetSceneObject());
+        EXPECT_GT(part.pixels, 300) << "part " << i << ": " << VisibilityProbe::Explain(part, "slice-part");
+        EXPECT_GT(part.minX, 0) << "part " << i << " runs off the left edge";
+        EXPECT_LT(part.maxX, config.screenWidth - 1) << "part " << i << " runs off the right edge";
+    }
+    Visibility pieces = probe.Measure(level.GetWorld(), filling, "filling");
+    EXPECT_GT(pieces.pixels, config.screenWidth * config.screenHeight / 1000)
+        << VisibilityProbe::Explain(pieces, "filling-in-faces");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, LevelFinishSliceLook,
                          ::testing::Values(std::make_pair(540, 960), std::make_pair(390, 844)));
 
 }  // namespace

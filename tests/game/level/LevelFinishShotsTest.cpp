@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "game/ui/UI_FinalWindow.h"
 #include "game/ui/UI_MainManager.h"
 #include "tests/game/level/LevelFinishPlay.h"
+#include "tests/support/LevelAtStage.h"
 
 namespace knead {
 namespace {
@@ -49,10 +51,16 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     Prefs::Open((data / "prefs.json").string());
+    // The first level, with a knife bought in the shop and in use.
+    Prefs::SetString("PlayerData", test::LevelAtStage::PlayerDataWith(3, 0, 0, 0));
+    Prefs::SetString("app_version", AppVersion());
     AssetStore::SetContentRoot(KNEAD_TEST_CONTENT_DIR);
     Options options;
     options.screenWidth = 1080;
     options.screenHeight = 1920;
+    // Another phone's shape to look at: KNEAD_SHOTS_SCREEN=390x844.
+    if (const char* size = std::getenv("KNEAD_SHOTS_SCREEN"))
+        std::sscanf(size, "%dx%d", &options.screenWidth, &options.screenHeight);
     SdlFrontEnd frontEnd;
     std::string message;
     if (!frontEnd.Open(options, message)) GTEST_SKIP() << "no GL driver: " << message;

@@ -62,7 +62,7 @@ int AddSlicedLoaf(SceneWriter& s, int loaf, const std::string& shape) {
         s.AddComponent(part, "RigidBody", Json{{"isKinematic", true}, {"mass", 0.5}, {"drag", 0.2}, {"angularDrag", 0.2}});
         int begin = s.AddObject("Begin_" + std::to_string(i), loaf, whole.Point(p + "begin"));
         int end = s.AddObject("End_" + std::to_string(i), loaf, whole.Point(p + "end"));
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; whole.points.count(p + "filling_" + std::to_string(k)); ++k) {
             const Vec3 spot = whole.Point(p + "filling_" + std::to_string(k)) - offset;
             fillingPoints.push_back(s.AddObject("Filling_" + std::to_string(k), part, spot));
         }
@@ -80,7 +80,7 @@ int AddSlicedLoaf(SceneWriter& s, int loaf, const std::string& shape) {
                                {"parts", std::move(parts)},
                                {"speedRiseBlendShape", 700},
                                {"speedReduceBlendShape", 150},
-                               {"forceFallSlice", 40},
+                               {"forceFallSlice", 25},
                                {"fillingPoints", std::move(fillingPoints)},
                                {"baseMaterial_WHEAT", "materials/Crust_Wheat.mat.json"},
                                {"insideMaterial_WHEAT", "materials/Crumb_Wheat.mat.json"}});
