@@ -99,8 +99,10 @@ void AddStageControls(MainScene& main) {
         Json{{"ui_help", modeling.hint}, {"ui_firstLevelHelper", modeling.helper},
              {"ui_modelingProgress", modeling.bar}, {"raycastTarget", 1 << 11}, {"maxRaycastDistance", 200}});
 
+    // The first level's pressing hand stands clear of the timing bar and the loaf, on the oven's
+    // window to the right.
     Surface baking = AddSurface(main, "BakingJoystick", "Hold, and let go in the green", "Let go in the green",
-                                stageanim::kHandPressController, Color::Hex(0xE07B39), true);
+                                stageanim::kHandPressController, Color::Hex(0xE07B39), true, {270, -20});
     // The timing bar: raw dough pale on the left, the green zone, burnt dark on the right, and a
     // marker that sweeps along it while the finger is down.
     int timing = Ui(s, "TimingBar", baking.object, Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 640}, {860, 120}));
