@@ -158,12 +158,14 @@ TEST_P(LevelFinishBakeLook, TheLoafInTheOvenGrowsAndBrownsOverTheFire) {
     const SceneObject& dough = manager->doughBaking->GetSceneObject();
     level.Step();
     Visibility early = VisibilityProbe(*frontEnd).Measure(level.GetWorld(), dough);
+    // The flames have caught by the middle of the bake.
+    ASSERT_TRUE(level.PlayUntil([&](World&) { return control->percent > 0.5f; }));
     Visibility fire = Measure(level, "StoveFire");
     ASSERT_TRUE(level.PlayUntil([&](World&) { return control->percent > 0.97f; }));
     Visibility late = VisibilityProbe(*frontEnd).Measure(level.GetWorld(), dough);
     const int64_t screen = static_cast<int64_t>(config.screenWidth) * config.screenHeight;
     EXPECT_GT(early.pixels, screen / 200) << VisibilityProbe::Explain(early, "loaf-in-oven-early");
-    EXPECT_GT(fire.pixels, screen / 2000) << VisibilityProbe::Explain(fire, "stove-fire");
+    EXPECT_GT(fire.pixels, screen / 400) << VisibilityProbe::Explain(fire, "stove-fire");
     EXPECT_GT(late.pixels * 25, early.pixels * 26) << "the loaf did not swell: " << early.pixels << " -> " << late.pixels;
     const Color a = early.MeanShownColor(), b = late.MeanShownColor();
     const float lumaA = 0.3f * a.r + 0.59f * a.g + 0.11f * a.b, lumaB = 0.3f * b.r + 0.59f * b.g + 0.11f * b.b;
