@@ -1,11 +1,12 @@
 // Stages 4 to 6 of the real level in time and by touch: the lead-in's waits between the stages
-// and what they show and swap; the bake's pulse every twentieth of a second with the fire's
+// and what they show and swap; the kneading control's ray, start point and end; the bake's pulse every twentieth of a second with the fire's
 // sound looping and both ending with it, and the sweep stopped when the control is hidden; the
 // saw's pattern every 40 to 60 ms and each cut-off slice lying still two seconds after the knife
 // is out of it.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "engine/render/SkinnedMesh.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/testing/RecordingJavaBridge.h"
+#include "game/bot/BotView.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/scene/Time.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/PointerEvent.h"
@@ -78,6 +82,75 @@ TEST(LevelFinishFeel, EachStageShowsItsControlAfterItsWaitsAndTheLoafTakesTheDou
     ASSERT_TRUE(level.PlayUntil([](World&) { return Shown(Ui().slicingJoystick); }));
     EXPECT_NEAR(level.Seconds() - baked, manager.waitMoveToSlicingTable + manager.waitKnifeMovementToSlicing,
                 2 * kFrame);
+}
+
+// The kneading control on the real board: a drag that starts off the dough keeps the start point
+// it had ((0, 0, 0) on the level's first drag) and drags whose ray misses change nothing; one
+// that starts on the dough starts there. The bar below 0.98 leaves kneading on; at 0.98 or more
+// the control ends it.
+TEST(LevelFinishFeel, TheKneadingControlsRayStartPointAndEnd) {
+    test::LevelAtStage level;
+    ASSERT_TRUE(level.PlayUntil([](World&) { return Shown(Ui().modelingJoystick); }));
+    World& world = level.GetWorld();
+    for (int i = 0; i < 40; ++i) world.RunFrame(static_cast<float>(kFrame));  // the camera settles
+    UI_ModelingJoystick& control = *Ui().modelingJoystick;
+    LevelManager& manager = *LevelManager::Instance();
+    DoughController& dough = *manager.doughModeling;
+    DoughController& form = *manager.doughModelingResult;
+    auto bones = [&] {
+        std::vector<Vec3> at;
+        for (const Ref<RigidBody>& b : dough.rigidbodies) at.push_back(b->GetTransform().Position());
+        return at;
+    };
+    auto event = [&](Vec2 position) {
+        PointerEventData e;
+        e.position = position;
+        e.frame = Time::FrameCount();
+        return e;
+    };
+    const Vec2 sky{5, Screen::Size().y - 5.0f};
+    PointerEventData off = event(sky);
+    control.OnBeginDrag(off);
+    EXPECT_EQ(control.old_point, Vec3{}) << "a start off the dough keeps the start point";
+    const std::vector<Vec3> before = bones();
+    const float bar = control.ui_modelingProgress->Value();
+    PointerEventData missing = event(sky + Vec2{60, -20});
+    control.OnDrag(missing);
+    EXPECT_EQ(bones(), before) << "a drag whose ray misses moved the dough";
+    EXPECT_EQ(control.ui_modelingProgress->Value(), bar);
+    control.OnEndDrag(missing);
+
+    Vec3 middle{};
+    for (const Vec3& p : before) middle += p;
+    middle = middle * (1.0f / static_cast<float>(before.size()));
+    std::optional<Vec2> onDough = botview::Project(middle);
+    ASSERT_TRUE(onDough);
+    // A still finger on the dough: the start is the hit, and a drag at it moves nothing.
+    auto still = [&] {
+        PointerEventData e = event(*onDough);
+        control.OnBeginDrag(e);
+        control.OnDrag(e);
+        control.OnEndDrag(e);
+    };
+    still();
+    EXPECT_LT(Distance(control.old_point, middle), 0.15f) << "the start is where the ray meets the dough";
+    // Three quarters of the way to the form: the bar stays under 0.98.
+    for (size_t i = 0; i < dough.rigidbodies.size(); ++i) {
+        Transform& t = dough.rigidbodies[i]->GetTransform();
+        const Vec3 goal = form.rigidbodies[i]->GetTransform().Position();
+        t.SetPosition(goal + (before[i] - goal) * 0.25f);
+    }
+    still();
+    EXPECT_LT(control.ui_modelingProgress->Value(), 0.98f);
+    EXPECT_FALSE(manager.IsModelingDoughReady());
+    // Every bone at its place: the bar reaches 0.98 and kneading ends.
+    for (size_t i = 0; i < dough.rigidbodies.size(); ++i)
+        dough.rigidbodies[i]->GetTransform().SetPosition(form.rigidbodies[i]->GetTransform().Position());
+    still();
+    EXPECT_GE(control.ui_modelingProgress->Value(), 0.98f);
+    EXPECT_TRUE(manager.IsModelingDoughReady());
+    EXPECT_FALSE(control.soundsCoroutine.IsRunning());
+    EXPECT_FALSE(Shown(Ui().modelingJoystick)) << "the level hides the control";
 }
 
 class LevelFinishTouch : public ::testing::Test {
