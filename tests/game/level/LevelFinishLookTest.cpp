@@ -176,7 +176,7 @@ TEST_P(LevelFinishBakeLook, TheLoafInTheOvenGrowsAndBrownsOverTheFire) {
 INSTANTIATE_TEST_SUITE_P(Phones, LevelFinishBakeLook,
                          ::testing::Values(std::make_pair(540, 960), std::make_pair(390, 844)));
 
-// While the last cut is made, on a 9:16 and a 19.5:9 phone, every part of the loaf is on the
+// While the last cut is made, on a 9:16, a 19.5:9 and a 20:9 phone, every part of the loaf is on the
 // screen, none at its edge, and the filling shows in the cut faces.
 class LevelFinishSliceLook : public LevelFinishLookTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
@@ -202,8 +202,8 @@ TEST_P(LevelFinishSliceLook, TheSlicesStayInViewWithTheFillingInTheirFaces) {
     for (size_t i = 0; i < loaf->parts.size(); ++i) {
         Visibility part = probe.Measure(level.GetWorld(), loaf->parts[i].rigidbody->GetSceneObject());
         EXPECT_GT(part.pixels, 300) << "part " << i << ": " << VisibilityProbe::Explain(part, "slice-part");
-        EXPECT_GT(part.minX, 0) << "part " << i << " runs off the left edge";
-        EXPECT_LT(part.maxX, config.screenWidth - 1) << "part " << i << " runs off the right edge";
+        const bool inside = part.minX > 0 && part.maxX < config.screenWidth - 1;
+        EXPECT_TRUE(inside) << "part " << i << " runs off the screen: " << VisibilityProbe::Explain(part, "slice-edge");
     }
     Visibility pieces = probe.Measure(level.GetWorld(), filling, "filling");
     EXPECT_GT(pieces.pixels, config.screenWidth * config.screenHeight / 1000)
@@ -211,7 +211,8 @@ TEST_P(LevelFinishSliceLook, TheSlicesStayInViewWithTheFillingInTheirFaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, LevelFinishSliceLook,
-                         ::testing::Values(std::make_pair(540, 960), std::make_pair(390, 844)));
+                         ::testing::Values(std::make_pair(540, 960), std::make_pair(390, 844),
+                                           std::make_pair(432, 960)));
 
 }  // namespace
 }  // namespace knead

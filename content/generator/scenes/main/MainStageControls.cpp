@@ -215,7 +215,7 @@ Animators AddStageAnimators(MainScene& main) {
                      MeshRegistry::Get("stove_door_0").Point("glass_centre");
         v.stove = stageanim::RigLooking(glass + Vec3{-0.04f, 0.42f, -2.6f}, glass + Vec3{0, -0.08f, 0}, lens);
         // The loaf a little left of the middle: the cut slices fall to its right and stay in view.
-        v.slicing = stageanim::RigLooking(board + Vec3{0.13f, 1.7f, -1.6f}, board + Vec3{0.13f, 0.08f, 0.03f}, lens);
+        v.slicing = stageanim::RigLooking(board + Vec3{0.16f, 1.85f, -1.75f}, board + Vec3{0.16f, 0.08f, 0.03f}, lens);
         v.final = stageanim::RigLooking(board + Vec3{0.1f, 0.62f, -0.72f}, board + Vec3{0.04f, 0.1f, 0}, lens);
         a.camera = s.AddComponent(rig, "Animator", Json{{"controller", stageanim::WriteCameraRig(main.ctx, v)}});
         main.ids["LevelManager.cameraController"] =
