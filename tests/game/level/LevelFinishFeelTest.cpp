@@ -27,6 +27,9 @@
 #include "game/controls/UI_ModelingJoystick.h"
 #include "game/controls/UI_SlicingJoystick.h"
 #include "game/dough/DoughController.h"
+#include "game/services/AudioManager.h"
+#include "game/ui/UI_FinalWindow.h"
+#include "game/ui/UI_OrderCard.h"
 #include "game/level/LevelManager.h"
 #include "game/ui/UI_MainManager.h"
 #include "tests/support/LevelAtStage.h"
@@ -151,6 +154,18 @@ TEST(LevelFinishFeel, TheKneadingControlsRayStartPointAndEnd) {
     EXPECT_TRUE(manager.IsModelingDoughReady());
     EXPECT_FALSE(control.soundsCoroutine.IsRunning());
     EXPECT_FALSE(Shown(Ui().modelingJoystick)) << "the level hides the control";
+}
+
+// The result window opens with the interface's "Final" sound and puts the order card away.
+TEST(LevelFinishFeel, TheResultOpensWithTheFinalSoundAndWithoutTheOrderCard) {
+    test::LevelAtStage level;
+    ASSERT_TRUE(level.PlayUntil([](World&) { return Shown(Ui().orderCard); })) << level.Stage();
+    ASSERT_TRUE(level.PlayUntil([](World&) { return Shown(Ui().finalWindow); })) << level.Stage();
+    AudioManager& audio = *LevelManager::Instance()->audioManager;
+    ASSERT_TRUE(audio.UI_Sounds().Final && audio.UI_Sounds().Final->clip);
+    EXPECT_EQ(audio.ui_audioSource->clip, audio.UI_Sounds().Final->clip);
+    EXPECT_TRUE(audio.ui_audioSource->IsPlaying());
+    EXPECT_FALSE(Shown(Ui().orderCard));
 }
 
 class LevelFinishTouch : public ::testing::Test {
