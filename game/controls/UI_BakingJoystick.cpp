@@ -34,6 +34,11 @@ Routine HideLater(Ref<SceneObject> object, float seconds) {
 }
 }  // namespace
 
+// The burnt look's darkening. The dough's colour is darkened by this once plus once per
+// material slot, in its stored (sRGB) values: at 0.5 that is a quarter, which the screen shows
+// as a near-black crust; at 0.3 about half, which reads as dark, overdone bread.
+constexpr float kBurntDarkening = 0.3f;
+
 void UI_BakingJoystick::Reflect(Fields& f) {
     f("controlSlider", controlSlider)("minGreenZone", minGreenZone)("maxGreenZone", maxGreenZone)(
         "rawBread", rawBread)("normalBread", normalBread)("burnBread", burnBread)("ui_help", ui_help)(
@@ -108,7 +113,8 @@ void UI_BakingJoystick::OnPointerUp(PointerEventData&) {
         if (cell) cell->Init(rawBread, false);
         resultRight = false;
     } else if (v > maxGreenZone) {
-        if (dough) dough->SetBakingMaterialFinalColor(false, 0.5f);
+        // Darkened by three tenths at each of its two steps: about half as bright, dark bread.
+        if (dough) dough->SetBakingMaterialFinalColor(false, kBurntDarkening);
         if (cell) cell->Init(burnBread, false);
         resultRight = false;
     } else {

@@ -18,6 +18,8 @@
 #include "engine/scene/World.h"
 #include "engine/testing/VisibilityProbe.h"
 #include "engine/ui/ProgressBar.h"
+#include "engine/ui/UiEventSystem.h"
+#include "engine/ui/PointerEvent.h"
 #include "game/bot/BotStage.h"
 #include "game/controls/UI_BakingJoystick.h"
 #include "game/controls/SlicedBreadController.h"
@@ -137,6 +139,47 @@ TEST_F(LevelFinishLookTest, TheStovesHelpGoesWithTheOneAttemptAndTheMarkerStays)
     EXPECT_GT(Measure(level, bakeBar).pixels, 200) << "the bake's bar while baking";
 }
 
+
+// A loaf baked too long is dark bread on the board, not a black brick: its slices are plainly
+// darker than a loaf baked right, yet keep the colour of bread.
+TEST_F(LevelFinishLookTest, ABurntLoafIsDarkBread) {
+    auto loafColour = [this](bool burn) {
+        test::LevelAtStage level(OnPhone({kWidth, kHeight}));
+        EXPECT_TRUE(level.PlayUntil([](World&) {
+            UI_MainManager* ui = UI_MainManager::Instance();
+            return ui && ui->bakingJoystick && ui->bakingJoystick->GetSceneObject().ActiveInHierarchy();
+        }));
+        World& world = level.GetWorld();
+        UI_BakingJoystick& baking = *UI_MainManager::Instance()->bakingJoystick;
+        for (int i = 0; i < 30; ++i) world.RunFrame(static_cast<float>(test::LevelAtStage::kFrame));
+        // The test's finger: let go just past the green zone, or in the middle of it.
+        const float stopAt = burn ? baking.maxGreenZone + 0.08f : (baking.minGreenZone + baking.maxGreenZone) * 0.5f;
+        UiEventSystem& events = world.System<UiEventSystem>();
+        const Vec2 at{kWidth * 0.5f, kHeight * 0.45f};
+        events.Feed(PointerEvent{0, at, PointerPhase::Down});
+        for (int i = 0; i < 300 && !(baking.controlSlider->Value() >= stopAt); ++i)
+            world.RunFrame(static_cast<float>(test::LevelAtStage::kFrame));
+        events.Feed(PointerEvent{0, at, PointerPhase::Up});
+        world.RunFrame(static_cast<float>(test::LevelAtStage::kFrame));
+        EXPECT_EQ(baking.ResultRight(), !burn);
+        EXPECT_TRUE(level.PlayUntil([](World&) {
+            UI_MainManager* ui = UI_MainManager::Instance();
+            return ui && ui->slicingJoystick && ui->slicingJoystick->GetSceneObject().ActiveInHierarchy();
+        }));
+        // The whole loaf before the first cut: its crust.
+        Visibility loaf = VisibilityProbe(*frontEnd).Measure(level.GetWorld(), LevelManager::Instance()->sliceBread->GetSceneObject());
+        EXPECT_GT(loaf.pixels, 2000);
+        return loaf;
+    };
+    const Visibility right = loafColour(false);
+    const Visibility burnt = loafColour(true);
+    const Color r = right.MeanShownColor(), b = burnt.MeanShownColor();
+    auto luma = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+    EXPECT_GT(ColourDifference(r, b), 10.0f) << "burnt is not darker";
+    EXPECT_LT(luma(b), luma(r));
+    EXPECT_GT(luma(b), 0.5f * luma(r)) << "burnt is black: " << VisibilityProbe::Explain(burnt, "burnt-loaf");
+    EXPECT_GT(b.r, b.b * 1.3f) << "burnt is not brown";
+}
 
 // At the stove the player watches the bake through the oven's window, on a 9:16 and on a
 // 19.5:9 phone: the loaf is in view from the moment the finger lifts, the fire burns under it,
