@@ -355,7 +355,8 @@ INSTANTIATE_TEST_SUITE_P(Phones, LevelFinishHandKneading,
 // The perfect player finishes kneading, the bake and the cuts of three levels on every phone
 // shape, claiming 500 coins a level: the bot's strokes go through the camera of the screen it
 // plays on, and every dough is shaped within 10 s. At 4 frames a second its strokes knead as
-// they do at 60 and it finishes too. Each level's kneading time is kept as a test property.
+// they do at 60 and it watches the marker into the green zone, so it earns the same. Each
+// level's kneading time is kept as a test property.
 struct ShapeCase {
     int width, height;
     float frameSeconds;
@@ -376,8 +377,6 @@ TEST_P(LevelFinishShapes, ThePerfectPlayerFinishesEveryShapeOfDough) {
     bot.Finish(frame, "frames");
     ASSERT_GE(lines.size(), 3u);
     ASSERT_FALSE(bot.Stuck()) << lines.front();
-    // At 4 frames a second the marker moves a fifth of the bar between two frames, past the
-    // green zone's tenth: the bake there is whatever the frame gives.
     const bool smooth = c.frameSeconds < 0.05f;
     for (int i = 0; i < 3; ++i) {
         Json report = Json::parse(lines[i]);
@@ -389,11 +388,10 @@ TEST_P(LevelFinishShapes, ThePerfectPlayerFinishesEveryShapeOfDough) {
             // At 4 frames a second each of the bot's strokes waits for frames to begin and end.
             if (smooth) EXPECT_LE(s["seconds"].get<double>(), 10.0) << shape << " took this long to knead";
         }
-        if (!smooth) continue;
         EXPECT_EQ(report["bake"], "right") << lines[i];
         EXPECT_EQ(report["reward"], 100) << lines[i];
     }
-    if (smooth) EXPECT_EQ(GameManager::Instance()->playerData.money, 3 * 500);
+    EXPECT_EQ(GameManager::Instance()->playerData.money, 3 * 500);
 }
 
 // 9:16, 19.5:9, 20:9 and 4:3 at 60 frames a second, and two of them at 4.
