@@ -110,6 +110,8 @@ void Bot::EndLevel(int64_t frame) {
     levelStarted_ = false;
     report_.frames = frame - levelStartFrame_;
     if (report_.complete) ++levelsFinished_;
+    // The balance now: the claim's coins were added in the frame that loaded the next level.
+    if (GameManager* gm = GameManager::Instance()) report_.coins = gm->playerData.money;
     Json line = Json::object();
     line["level"] = report_.level;
     line["order"] = Json{{"shape", TextOrNull(report_.shape)},

@@ -59,6 +59,10 @@ void LevelManager::Start_Stage_5_Baking() {
     SetShown(conturGO, false);
     if (DoughController* dough = doughModeling.Get())
         dough->GetTransform().SetParent(doughParent_BakingStage.Get(), true);
+    // The finished form goes along: the bake eases the dough's bones toward the form's, and a
+    // form left on the board would pull the loaf out of the oven toward it.
+    if (DoughController* form = doughModelingResult.Get())
+        form->GetTransform().SetParent(doughParent_BakingStage.Get(), true);
     StartRoutine(Stage_5_Baking_Coroutine());
 }
 

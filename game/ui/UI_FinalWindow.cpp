@@ -188,7 +188,7 @@ void UI_FinalWindow::Reward_x5() {
     int32_t before = 0;
     if (GameManager* gm = GameManager::Instance()) {
         before = gm->playerData.money;
-        gm->playerData.money += 4 * currentReward;
+        gm->playerData.AddMoney(int64_t{4} * currentReward);
         gm->playerData.SaveData();
     }
     // The coins are the player's at the press (saved above); the next level waits until they

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "engine/base/Log.h"
+#include "engine/io/AtomicFile.h"
 
 namespace knead {
 
@@ -153,11 +154,12 @@ void JsonLinesSink::Write(std::vector<AnalyticsEvent>& events) {
         text += '\n';
         if (e.echo) Log::Info(std::string("Analytics (") + e.ClientName() + "): " + e.Describe());
     }
+    std::string openError;
     if (fd_ < 0) {
         std::error_code ec;
         auto parent = std::filesystem::path(path_).parent_path();
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        fd_ = OpenOwnFile(path_, O_WRONLY | O_CREAT | O_APPEND, 0600, &openError);
     }
     const char* data = text.data();
     std::size_t left = text.size();
@@ -170,7 +172,7 @@ void JsonLinesSink::Write(std::vector<AnalyticsEvent>& events) {
     }
     if (left > 0 && !warnedWrite_) {
         warnedWrite_ = true;
-        Log::Warning("Analytics: cannot write " + path_ + ": " + std::strerror(errno));
+        Log::Warning("Analytics: " + (fd_ < 0 ? openError : "cannot write " + path_ + ": " + std::strerror(errno)));
     }
 }
 

@@ -1,11 +1,12 @@
 // Pictures of a level for the docs, taken from a perfect bot's level drawn on SDL's offscreen
 // driver at 1080 x 1920: pouring flour and water, the filling in, mixing, kneading, the stove's timing
-// bar, slicing and the result.
+// bar and its bake, slicing and the result.
 // Runs when KNEAD_SHOTS_DIR names the folder to write them to:
 //   KNEAD_SHOTS_DIR=docs/images ./tests/test_game_level --gtest_filter='LevelFinishShots*'
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "game/ui/UI_FinalWindow.h"
 #include "game/ui/UI_MainManager.h"
 #include "tests/game/level/LevelFinishPlay.h"
+#include "tests/support/LevelAtStage.h"
 
 namespace knead {
 namespace {
@@ -52,10 +54,16 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     Prefs::Open((data / "prefs.json").string());
+    // The first level, with a knife bought in the shop and in use.
+    Prefs::SetString("PlayerData", test::LevelAtStage::PlayerDataWith(3, 0, 0, 0));
+    Prefs::SetString("app_version", AppVersion());
     AssetStore::SetContentRoot(KNEAD_TEST_CONTENT_DIR);
     Options options;
     options.screenWidth = 1080;
     options.screenHeight = 1920;
+    // Another phone's shape to look at: KNEAD_SHOTS_SCREEN=390x844.
+    if (const char* size = std::getenv("KNEAD_SHOTS_SCREEN"))
+        std::sscanf(size, "%dx%d", &options.screenWidth, &options.screenHeight);
     SdlFrontEnd frontEnd;
     std::string message;
     if (!frontEnd.Open(options, message)) GTEST_SKIP() << "no GL driver: " << message;
@@ -102,6 +110,12 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
              UI_MainManager* ui = UI_MainManager::Instance();
              return ui && Shown(ui->bakingJoystick) && ui->bakingJoystick->controlSliderCoroutine.IsRunning() &&
                     ui->bakingJoystick->controlSlider->Value() > 0.55f;
+         }},
+        {"stove-baking.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->bakingJoystick) && ui->bakingJoystick->isClick &&
+                    ui->bakingJoystick->percent > 0.6f;
          }},
         {"slicing.png",
          [] {

@@ -212,10 +212,14 @@ Animators AddStageAnimators(MainScene& main) {
         Vec3 board = KitchenBuilder::BoardPosition() + Vec3{0, MeshRegistry::Get("board").Point("top").y, 0};
         v.modeling = stageanim::RigLooking(board + Vec3{0.02f, 1.3f, -0.75f}, board + Vec3{0, 0, 0.04f}, lens);
         Vec3 stove = main.Id("Stove") ? LocalPose(s, main.Id("Stove")).position : Vec3{2.66f, 0, 2.38f};
-        Vec3 oven = stove + MeshRegistry::Get("stove_0").Point("oven_centre");
         v.beginBaking = stageanim::RigLooking(Vec3{1.1f, 3.1f, 0.1f}, Vec3{1.7f, 1.5f, 2.2f}, lens);
-        v.stove = stageanim::RigLooking(oven + Vec3{-0.05f, 0.45f, -2.1f}, oven + Vec3{0, -0.05f, 0}, lens);
-        v.slicing = stageanim::RigLooking(board + Vec3{0, 1.05f, -1.0f}, board + Vec3{0, 0.08f, 0.03f}, lens);
+        // The stove's front from a step back, a little above the oven's window: the door and
+        // its window fill the width of a tall phone, the loaf on its rack seen through it.
+        Vec3 glass = stove + MeshRegistry::Get("stove_0").Point("door_hinge") +
+                     MeshRegistry::Get("stove_door_0").Point("glass_centre");
+        v.stove = stageanim::RigLooking(glass + Vec3{-0.04f, 0.42f, -2.6f}, glass + Vec3{0, -0.08f, 0}, lens);
+        // The loaf a little left of the middle: the cut slices fall to its right and stay in view.
+        v.slicing = stageanim::RigLooking(board + Vec3{0.16f, 1.85f, -1.75f}, board + Vec3{0.16f, 0.08f, 0.03f}, lens);
         v.final = stageanim::RigLooking(board + Vec3{0.1f, 0.62f, -0.72f}, board + Vec3{0.04f, 0.1f, 0}, lens);
         a.camera = s.AddComponent(rig, "Animator", Json{{"controller", stageanim::WriteCameraRig(main.ctx, v)}});
         main.ids["LevelManager.cameraController"] =
