@@ -266,15 +266,20 @@ TEST_F(LevelFinishSceneTest, AStrokeKneadsAsFarAtAnyFrameRate) {
         bot.SetOutput([](const std::string&) {});
         int64_t frame = 0;
         PlayUntil(world, bot, frame, 60 * 120, ModelingShown);
-        if (!ModelingShown()) return -1.0f;
+        if (!ModelingShown()) { ADD_FAILURE() << "no kneading by frame " << frame; return -1.0f; }
         UI_ModelingJoystick* control = UI_MainManager::Instance()->modelingJoystick.Get();
         DoughController* dough = LevelManager::Instance()->doughModeling.Get();
         DoughController* result = LevelManager::Instance()->doughModelingResult.Get();
+        // The control shows while the camera may still be on its way to the board: wait until
+        // the dough is in view, as a player would.
+        std::optional<Vec2> centre;
+        for (int i = 0; i < 180 && !(centre = botview::Project(dough->GetTransform().Position())); ++i)
+            world.RunFrame(kFrame);
         for (int i = 0; i < 3; ++i) world.RunFrame(kFrame);
+        centre = botview::Project(dough->GetTransform().Position());
+        if (!centre) { ADD_FAILURE() << "the dough never came into view"; return -1.0f; }
         const float before = dough->GetModelingProgress(result);
         // From the dough's middle toward the screen's right, 0.6 s at a steady speed.
-        std::optional<Vec2> centre = botview::Project(dough->GetTransform().Position());
-        if (!centre) return -1.0f;
         const Vec2 to = *centre + Vec2{Screen::Size().x * 0.22f, 0};
         UiEventSystem& events = world.System<UiEventSystem>();
         events.Feed(PointerEvent{0, *centre, PointerPhase::Down});
