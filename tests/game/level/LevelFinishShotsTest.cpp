@@ -123,8 +123,6 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
              return ui && Shown(ui->slicingJoystick) && ui->slicingJoystick->isSlicing &&
                     ui->slicingJoystick->indexCurrentPart >= 2;
          }},
-        // Once the backdrop has dimmed fully.
-        {"result-window.png", [&] { return resultSince >= 0 && frame * kFrame - resultSince > 1.2; }},
     };
     {
         World world;

@@ -15,9 +15,11 @@
 #include "engine/backends/sdl/SdlFrontEnd.h"
 #include "engine/io/PrefStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/core/GameManager.h"
 #include "game/ui/UI_FillingChoice.h"
 #include "game/ui/UI_FinalWindow.h"
+#include "game/ui/UI_ResultCell.h"
 #include "game/ui/UI_MainManager.h"
 #include "support/MainSceneFixture.h"
 
@@ -109,6 +111,9 @@ TEST_F(MainScreensShots, StartChoicesResultAndShops) {
         // The result, as Final leaves it, then the claim's coins on their way.
         GameManager::Instance()->playerData.money = 100;
         ui->finalWindow->Open(true, true, 100, 3);
+        // Three stars come with a right bake: its cell is set by the stove, so set it here.
+        if (UI_ResultCell* cell = ui->finalWindow->bakingCell.Get())
+            if (Image* icon = cell->iconItem.Get()) cell->Init(icon->sprite, true);
         Frames(90);
         Shoot(frontEnd, "result-window");
         Press(Ui("FinalWindow/Panel/ClaimButton"));
