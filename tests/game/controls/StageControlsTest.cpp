@@ -13,7 +13,7 @@
 #include "game/level/LevelStagesFixture.h"
 #include "game/props/DynamicFlourBoxController.h"
 #include "game/services/VibrationManager.h"
-#include "tests/support/AndroidVibrator.h"
+#include "tests/support/VibratingPhone.h"
 
 namespace knead::test {
 namespace {
@@ -320,24 +320,25 @@ TEST_F(MixingControlTest, StirringSpinsTheWaterWithItsCopyUntilTheColoursAreMixe
 }
 
 TEST_F(MixingControlTest, StirringPulsesEveryFortyToSixtyMillisecondsUntilTheFingerLifts) {
-    testing::AndroidVibrator vibrator;
+    RecordingJavaBridge java;
+    test::VibratingPhone vibrator{java};
     world.CreateObject("GameManager")->AddComponent<GameManager>()->playerData.vibrationON = true;
     level->vibrationManager = world.CreateObject("Vibration")->AddComponent<VibrationManager>();
     Press();
-    EXPECT_EQ(vibrator.Pulses(), 1);  // the press itself
+    EXPECT_EQ(vibrator.OneShots(), 1);  // the press itself
     Frames(25);
     // Held still, nothing more; stirring for a second, one pulse every 40 to 60 ms.
-    EXPECT_EQ(vibrator.Pulses(), 1);
+    EXPECT_EQ(vibrator.OneShots(), 1);
     for (int i = 0; i < 50; ++i) {
         Drag(i % 2 ? 1.0f : -1.0f, 0);
         Frames(1);
     }
-    const int stirred = vibrator.Pulses() - 1;
+    const int stirred = vibrator.OneShots() - 1;
     EXPECT_GE(stirred, 16);
     EXPECT_LE(stirred, 26);
     Release();
     Frames(50);
-    EXPECT_EQ(vibrator.Pulses(), stirred + 1);
+    EXPECT_EQ(vibrator.OneShots(), stirred + 1);
 }
 
 TEST_F(MixingControlTest, TheFullColourHalfEndsTheColourPhaseAndTheBarEndsTheStageOnce) {

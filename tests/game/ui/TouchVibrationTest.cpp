@@ -3,17 +3,18 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/AndroidVibrator.h"
 #include "tests/game/ui/ScreensFixture.h"
+#include "tests/support/VibratingPhone.h"
 
 namespace knead::testing {
 namespace {
 
 class TouchVibrationTest : public ScreensFixture {
 protected:
-    int Pulses() const { return vibrator.Pulses(); }
+    int Pulses() const { return phone.OneShots(); }
 
-    AndroidVibrator vibrator;
+    RecordingJavaBridge java;
+    test::VibratingPhone phone{java};
 };
 
 TEST_F(TouchVibrationTest, EveryStartWindowPressPulsesOnceWhileTheSwitchIsOn) {
