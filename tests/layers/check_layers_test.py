@@ -27,10 +27,13 @@ CASES = [
     ("game/level/A.cpp", '#include "engine/backends/gl/GlRenderer.h"', False),
     ("game/level/A.cpp", '#include "engine/testing/RecordingJavaBridge.h"', False),
     ("game/level/A.cpp", "#include <AL/al.h>", False),
+    # The tests' facilities draw through the front end, but see GL only through it.
+    ("engine/testing/A.cpp", '#include "engine/backends/sdl/SdlFrontEnd.h"', True),
+    ("engine/testing/A.cpp", "#include <epoxy/gl.h>", False),
+    ("engine/backends/gl/A.cpp", '#include "engine/testing/VisibilityProbe.h"', False),
     ("game/level/A.cpp", "#include <vector>", True),
     ("engine/testing/A.cpp", '#include "engine/backends/openal/OpenAlOutput.h"', True),
     ("engine/testing/A.cpp", "#include <AL/al.h>", False),                 # only through the backend
-    ("engine/testing/A.cpp", '#include "engine/backends/sdl/SdlFrontEnd.h"', False),
     ("game/level/A.cpp", "#include <nlohmann/json.hpp>", False),
 ]
 

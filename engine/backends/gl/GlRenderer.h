@@ -13,6 +13,7 @@
 namespace knead {
 
 class World;
+class Transform;
 
 class GlRenderer {
 public:
@@ -33,6 +34,15 @@ public:
     // The size the 3D scene was last drawn at.
     int SceneWidth() const { return sceneWidth_; }
     int SceneHeight() const { return sceneHeight_; }
+
+    // Leaves an object and everything below it out of the frames drawn until it is set back to
+    // null: meshes, skinned meshes, particle effects, its shadow and UI graphics. Only the
+    // drawing changes (nothing is deactivated), for tests that compare a frame with and without
+    // an object (engine/testing/VisibilityProbe.h). Null (the default) costs nothing.
+    void SetHiddenSubtree(const Transform* root) {
+        scene_.SetHiddenSubtree(root);
+        ui_.SetHiddenSubtree(root);
+    }
 
     bool IsGles() const { return gles_; }
     const std::string& Description() const { return description_; }

@@ -248,6 +248,7 @@ void GlSceneRenderer::Collect(const World& world, const Camera& camera) {
             model = r->GetTransform().LocalToWorld();
         }
         if (!b) continue;
+        const bool hidden = hidden_ && r->GetTransform().IsChildOf(hidden_);
         Vec3 lo, hi;
         TransformBounds(model, b->boundsMin, b->boundsMax, lo, hi);
         for (size_t s = 0; s < b->subMeshes.size(); ++s) {
@@ -263,6 +264,7 @@ void GlSceneRenderer::Collect(const World& world, const Camera& camera) {
             item.boundsMin = lo;
             item.boundsMax = hi;
             item.centre = (lo + hi) * 0.5f;
+            item.hidden = hidden;
             Resolve(item, *r, static_cast<int>(s), m);
             items_.push_back(item);
         }
@@ -326,7 +328,8 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     shadowMatrix_ = bias * lightViewProj;
     // Casters wholly outside the map's box leave no depth in it: they are neither drawn nor
     // watched for movement.
-    for (Item& it : items_) it.inShadowMap = it.castShadows && BoxReachesClipVolume(lightViewProj, it.boundsMin, it.boundsMax);
+    for (Item& it : items_)
+        it.inShadowMap = it.castShadows && !it.hidden && BoxReachesClipVolume(lightViewProj, it.boundsMin, it.boundsMax);
 
     // Same casters, light and view as the map holds: it is still right.
     uint64_t signature = ShadowSignature(light, camera, aspect);
@@ -457,6 +460,7 @@ void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, co
     for (ParticleEffect* fx : rw->ParticleEffects()) {
         if (!fx->IsActiveAndEnabled() || fx->ParticleCount() == 0) continue;
         if (!LayerVisible(camera.cullingMask, fx->GetSceneObject().layer)) continue;
+        if (hidden_ && fx->GetTransform().IsChildOf(hidden_)) continue;
         const Mat4 toWorld = fx->SimulationToWorld();
         const Particle* ps = fx->Particles();
         int n = fx->ParticleCount();
@@ -571,6 +575,7 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
     opaque_.clear();
     transparent_.clear();
     for (Item& it : items_) {
+        if (it.hidden) continue;
         if (it.transparent) {
             Vec3 d = it.centre - cameraPos_;
             it.depth = d.SqrLength();

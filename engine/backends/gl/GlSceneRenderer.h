@@ -21,6 +21,7 @@ class Material;
 class Texture;
 class Camera;
 class Light;
+class Transform;
 class GlTextureCache;
 
 class GlSceneRenderer {
@@ -51,6 +52,11 @@ public:
     void SetShadowRefreshOnChange(bool on) { shadowRefreshOnChange_ = on; }
     // Back faces culled (default) or every triangle drawn from both sides.
     void SetBackFaceCulling(bool on) { cullBackFaces_ = on; }
+    // Leaves this object and everything below it out of the frames drawn until it is set back
+    // to null (the default): its meshes, skinned meshes and particle effects, and its shadow.
+    // The shadow map's box stays fitted as if it were drawn, so the other shadows do not move.
+    // For tests that compare a frame with and without an object; the scene is not touched.
+    void SetHiddenSubtree(const Transform* root) { hidden_ = root; }
     // Shadow map passes drawn so far (tests see that a still scene reuses its map).
     int64_t ShadowPasses() const { return shadowPasses_; }
     // Shader programs built so far (tests, benchmarks).
@@ -80,6 +86,7 @@ private:
         bool castShadows;
         bool inShadowMap;  // a caster whose bounds reach the shadow map's box this frame
         bool receiveShadows;
+        bool hidden;  // under the hidden subtree: counts for the shadow map's box only
         Color color, color2;
         float blend, glossiness, bumpScale;
         GLuint mainTex, bumpMap;
@@ -121,6 +128,7 @@ private:
     int64_t shadowPasses_ = 0;
     bool cullBackFaces_ = true;
     bool cullOn_ = false;
+    const Transform* hidden_ = nullptr;
     int programsBuilt_ = 0;
     const World* prewarmedWorld_ = nullptr;
     uint64_t prewarmedLoads_ = 0;  // World::SceneLoads() when it was done

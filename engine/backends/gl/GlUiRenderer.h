@@ -19,6 +19,7 @@ class World;
 class Graphic;
 class Image;
 class Text;
+class Transform;
 class GlTextureCache;
 
 class GlUiRenderer {
@@ -50,6 +51,10 @@ public:
         float x0, y0, x1, y1;
     };
     void LayoutText(const Text& text, std::vector<GlyphBox>& out);
+
+    // Leaves the graphics at and below this object out of the frames prepared until it is set
+    // back to null (the default); see GlSceneRenderer::SetHiddenSubtree.
+    void SetHiddenSubtree(const Transform* root) { hidden_ = root; }
 
     GlFont& Font(bool bold) { return bold ? bold_ : regular_; }
     int DrawCallsLastFrame() const { return drawCalls_; }
@@ -95,6 +100,7 @@ private:
     };
     std::vector<Line> lines_;
     int drawCalls_ = 0;
+    const Transform* hidden_ = nullptr;
     const World* prepared_ = nullptr;  // the world whose batches Prepare built, until drawn
     const World* prewarmedWorld_ = nullptr;
     uint64_t prewarmedLoads_ = 0;  // World::SceneLoads() when it was done

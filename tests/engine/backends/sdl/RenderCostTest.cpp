@@ -12,17 +12,6 @@ namespace {
 
 class RenderCostTest : public FrontEndTest {
 protected:
-    // A unit square in the xy plane facing -z (towards a camera at -z), front faces
-    // counter-clockwise on screen.
-    std::shared_ptr<Mesh> Square() {
-        auto m = std::make_shared<Mesh>();
-        m->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-        m->normals.assign(4, Vec3{0, 0, -1});
-        m->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        m->subMeshes = {{0, 1, 2, 0, 2, 3}};
-        m->materialNames = {"Sheet"};
-        return m;
-    }
     MeshRenderer* AddSquare(Vec3 position, float yawDegrees, std::shared_ptr<Material> material) {
         SceneObject* o = world->CreateObject("Square");
         o->GetTransform().SetPosition(position);
