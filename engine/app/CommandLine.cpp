@@ -94,7 +94,8 @@ constexpr FlagInfo kFlags[] = {
     {"--record", "FILE", "write the timed pointer events of this run to FILE"},
     {"--screenshot", "FILE[@FRAME]", "save a PNG of frame FRAME (from 1; default: the last)"},
     {"--quality", "LEVEL", "rendering quality: low, medium or high (default: the device's)"},
-    {"--frame-stats", nullptr, "windowed: print frame times, the worst frame and peak memory at exit"},
+    {"--frame-stats", nullptr, "windowed: print frame times, the worst frame, what each moment of play draws and peak memory at exit"},
+    {"--overdraw", nullptr, "with --frame-stats: also measure overdraw in every 30th frame (an extra counting render)"},
     {"--version", nullptr, "print the version and exit"},
     {"--help", nullptr, "print this help and exit"},
 };
@@ -222,6 +223,7 @@ int ParseCommandLine(int argc, char** argv, Options& out, std::string& message,
                 return kCommandLineExit;
             }
             if (name == "--frame-stats") out.frameStats = true;
+            else if (name == "--overdraw") out.overdraw = true;
             else out.headless = true;  // --headless, the only other flag without a value
             continue;
         }

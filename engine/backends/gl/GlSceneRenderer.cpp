@@ -153,18 +153,6 @@ void GlSceneRenderer::SetShadowMapSize(int size) {
     if (shadowMap_) MakeShadowMap();
 }
 
-void GlSceneRenderer::SetCulling(bool cull) {
-    if (cull == cullOn_) return;
-    cullOn_ = cull;
-    if (cull) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
-}
-
 GlProgram* GlSceneRenderer::Program(unsigned variant) {
     variant &= kVariantCount - 1;
     if (programs_[variant]) return programs_[variant].get();
@@ -345,16 +333,21 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    shadowProgram_.Use();
+    state_.UseProgram(shadowProgram_.Id());
     shadowProgram_.SetMat4("uLightViewProj", lightViewProj);
+    if (counters_) counters_->shadowMapRenders = 1;
     for (const Item& it : items_) {
         if (!it.inShadowMap) continue;
-        SetCulling(cullBackFaces_ && !it.doubleSided);
+        state_.SetCulling(cullBackFaces_ && !it.doubleSided);
         shadowProgram_.SetMat4("uModel", it.model);
-        glBindVertexArray(it.buffers->vao);
+        state_.BindVertexArray(it.buffers->vao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(it.first) * sizeof(uint32_t)));
         ++drawCalls_;
+        if (counters_) {
+            counters_->AddDraw(it.count / 3);
+            ++counters_->shadowDrawCalls;
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
@@ -403,10 +396,10 @@ void GlSceneRenderer::DrawItems(const std::vector<Item*>& items, const Camera& c
         if (shadowReady_ && it->receiveShadows && !(variant & kUnlit)) variant |= kShadows;
         GlProgram* p = Program(variant);
         if (!p) continue;
-        SetCulling(cullBackFaces_ && !it->doubleSided);
+        state_.SetCulling(cullBackFaces_ && !it->doubleSided);
         if (p != current) {
             current = p;
-            p->Use();
+            state_.UseProgram(p->Id());
             p->SetMat4("uViewProj", viewProj_);
             p->SetMat4("uShadowMatrix", shadowMatrix_);
             p->SetVec3("uLightDir", lightDir);
@@ -428,18 +421,16 @@ void GlSceneRenderer::DrawItems(const std::vector<Item*>& items, const Camera& c
         p->SetFloat("uBlend", it->blend);
         p->SetFloat("uGlossiness", it->glossiness);
         p->SetFloat("uBumpScale", it->bumpScale);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, it->mainTex);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, it->bumpMap);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, shadowMap_);
-        glBindVertexArray(it->buffers->vao);
+        state_.BindTexture(0, it->mainTex);
+        state_.BindTexture(1, it->bumpMap);
+        state_.BindTexture(2, shadowMap_);
+        state_.BindVertexArray(it->buffers->vao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it->count), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(it->first) * sizeof(uint32_t)));
         ++drawCalls_;
+        if (counters_) counters_->AddDraw(it->count / 3);
     }
-    glActiveTexture(GL_TEXTURE0);
+    state_.ActivateUnitZero();
     (void)camera;
 }
 
@@ -448,14 +439,16 @@ void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, co
     if (!rw || rw->ParticleEffects().empty()) return;
     const Transform& ct = camera.GetTransform();
     Vec3 right = ct.Right(), up = ct.Up();
-    SetCulling(false);
+    state_.SetCulling(false);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    particleProgram_.Use();
+    state_.Count();
+    state_.Count();
+    state_.UseProgram(particleProgram_.Id());
     particleProgram_.SetMat4("uViewProj", viewProj);
     particleProgram_.SetInt("uMainTex", 0);
-    glBindVertexArray(particleVao_);
+    state_.BindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     for (ParticleEffect* fx : rw->ParticleEffects()) {
         if (!fx->IsActiveAndEnabled() || fx->ParticleCount() == 0) continue;
@@ -488,18 +481,21 @@ void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, co
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleVerts_.data());
         const Material* m = fx->material.get();
         GLuint tex = m ? textures_->Get(m->MainTexture(), false) : 0;
+        state_.ForgetTextures();  // a first use uploads, binding the picture itself
         Color tint = m && m->HasColor("_Color") ? m->GetColor("_Color") : Color::White();
         particleProgram_.SetColor("uTint", tint);
         particleProgram_.SetFloat("uRound", tex ? 0.0f : 1.0f);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
+        state_.BindTexture(0, tex ? tex : white_);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size() / 9));
         particles_ += static_cast<int>(particleVerts_.size() / 54);
         ++drawCalls_;
+        if (counters_) counters_->AddDraw(static_cast<int64_t>(particleVerts_.size() / 27));
     }
-    glBindVertexArray(0);
+    state_.BindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    state_.Count();
+    state_.Count();
 }
 
 void GlSceneRenderer::Prewarm(const World& world) {
@@ -534,8 +530,9 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
     drawCalls_ = 0;
     particles_ = 0;
     target_ = target;
-    cullOn_ = true;
-    SetCulling(false);  // a known state to start from
+    state_.SetCounters(counters_);
+    state_.Reset();
+    state_.SetCulling(false);  // a known state to start from
     if (++frame_ % 120 == 0) {
         meshes_.Collect();
         textures_->Collect();
@@ -600,10 +597,11 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
         DrawItems(transparent_, *camera, light);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        for (int i = 0; i < 4; ++i) state_.Count();
     }
     DrawParticles(world, *camera, viewProj_);
-    SetCulling(false);  // the UI pass after this draws quads of either winding
-    glBindVertexArray(0);
+    state_.SetCulling(false);  // the UI pass after this draws quads of either winding
+    state_.BindVertexArray(0);
 }
 
 }  // namespace knead

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/backends/gl/GlFrameCounters.h"
 #include "engine/backends/gl/GlMeshCache.h"
 #include "engine/backends/gl/GlProgram.h"
 
@@ -63,6 +64,11 @@ public:
     int ProgramsBuilt() const { return programsBuilt_; }
 
     GlMeshCache& Meshes() { return meshes_; }
+    // Where the passes add what they ask of the GPU (null: nowhere); the caller clears it.
+    void SetCounters(GlFrameCounters* counters) { counters_ = counters; }
+    // Bytes of the shadow map's storage (0 without one).
+    int64_t ShadowMapBytes() const { return shadowMap_ ? static_cast<int64_t>(shadowSize_) * shadowSize_ * 2 : 0; }
+    int64_t ParticleBufferBytes() const { return static_cast<int64_t>(particleCapacity_); }
     int DrawCallsLastFrame() const { return drawCalls_; }
     int ParticlesLastFrame() const { return particles_; }
 
@@ -100,7 +106,6 @@ private:
     void DrawItems(const std::vector<Item*>& items, const Camera& camera, const Light* light);
     void DrawParticles(const World& world, const Camera& camera, const Mat4& viewProj);
     void MakeShadowMap();
-    void SetCulling(bool cull);
     uint64_t ShadowSignature(const Light& light, const Camera& camera, float aspect) const;
 
     bool gles_ = false;
@@ -127,7 +132,8 @@ private:
     uint64_t lastShadowSignature_ = 0;
     int64_t shadowPasses_ = 0;
     bool cullBackFaces_ = true;
-    bool cullOn_ = false;
+    GlStateCache state_;
+    GlFrameCounters* counters_ = nullptr;
     const Transform* hidden_ = nullptr;
     int programsBuilt_ = 0;
     const World* prewarmedWorld_ = nullptr;

@@ -374,10 +374,27 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
     }
     audio_.Update(world);
     Swap();
-    if (options_.frameStats)
-        frameStats_.Add(frame, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count(),
-                        world.ActiveSceneName(), drawsNewScene);
+    if (options_.frameStats) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count();
+        frameStats_.Add(frame, ms, world.ActiveSceneName(), drawsNewScene);
+        if (!drawsNewScene) RecordRender(world, frame, ms);
+    }
     WaitForFrameBudget();
+}
+
+// The frame's render counters under its moment of play; with --overdraw, every 30th frame and
+// the first of each moment drawn once more to count its fragments (after the frame's time was
+// taken, so the count's render is not in it).
+void SdlFrontEnd::RecordRender(World& world, int64_t frame, double ms) {
+    MomentLabeller labeller = CurrentMomentLabeller();
+    const char* label = labeller ? labeller(world) : nullptr;
+    const std::string moment = label && *label ? std::string(label) : world.ActiveSceneName();
+    OverdrawFigure overdraw;
+    const bool newMoment = moment != lastMoment_;
+    lastMoment_ = moment;
+    const bool measured = options_.overdraw && (newMoment || frame % 30 == 0) &&
+                          renderer_->MeasureOverdraw(world, drawWidth_, drawHeight_, overdraw);
+    frameStats_.AddRender(moment, ms, renderer_->LastFrame(), measured ? &overdraw : nullptr);
 }
 
 void SdlFrontEnd::WaitForFrameBudget() {

@@ -70,6 +70,7 @@ private:
     void UpdatePause(World& world);
     int PointerIdForFinger(int64_t finger, bool create);
     void WaitForFrameBudget();
+    void RecordRender(World& world, int64_t frame, double ms);
 
     Options options_;
     void* window_ = nullptr;
@@ -98,6 +99,7 @@ private:
     // --frame-stats: each frame's work (events to swap), reported at Close.
     std::chrono::steady_clock::time_point frameStart_{};
     FrameStats frameStats_;
+    std::string lastMoment_;
     bool frameStatsPrinted_ = false;
 
     // Screenshot of the last frame when no frame number or count fixes it in advance.
