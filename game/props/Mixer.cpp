@@ -21,7 +21,12 @@ KNEAD_REGISTER_COMPONENT(MixerRotator);
 
 void Mixer::Reflect(Fields& f) {
     f("mainGO", mainGO)("rotators", rotators)("container", container)("layerDough", layerDough)(
-        "radius", radius);
+        "layerFilling", layerFilling)("radius", radius);
+}
+
+uint32_t Mixer::TriggerContactLayers() const {
+    auto bit = [](int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; };
+    return bit(layerFilling) | bit(kLooseLayer) | bit(layerDough) | bit(kWaterLayer);
 }
 
 void Mixer::OnFirstFrame() {
@@ -49,7 +54,7 @@ void Mixer::OnTriggerContact(Collider& other) {
     const Vec3 here = GetTransform().Position();
     auto makeEffect = [&] { level->CreateMixingWaterEffect(here + Vec3{0.0f, 0.2f, 0.0f}); };
 
-    if (FillingController* item = touched.GetComponent<FillingController>()) {
+    if (FillingController* item = touched.layer == layerFilling ? touched.GetComponent<FillingController>() : nullptr) {
         World::Current().Destroy(&other);
         item->Destruct(level->FillingContainer.Get());
         makeEffect();
