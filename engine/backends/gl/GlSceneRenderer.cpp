@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/base/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -74,6 +75,8 @@ GlSceneRenderer::~GlSceneRenderer() {
     if (flatNormal_) glDeleteTextures(1, &flatNormal_);
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (stillFbo_) glDeleteFramebuffers(1, &stillFbo_);
+    if (stillDepth_) glDeleteRenderbuffers(1, &stillDepth_);
     if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
     if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
 }
@@ -119,8 +122,11 @@ bool GlSceneRenderer::Init(bool gles, GlTextureCache& textures, std::string& err
 void GlSceneRenderer::MakeShadowMap() {
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    shadowMap_ = shadowFbo_ = 0;
+    if (stillFbo_) glDeleteFramebuffers(1, &stillFbo_);
+    if (stillDepth_) glDeleteRenderbuffers(1, &stillDepth_);
+    shadowMap_ = shadowFbo_ = stillFbo_ = stillDepth_ = 0;
     shadowValid_ = false;
+    stillValid_ = false;
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     // 16 bits: the map's depth range is the fitted box around the casters, a few metres, so a
@@ -142,6 +148,21 @@ void GlSceneRenderer::MakeShadowMap() {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         Log::Warning("the shadow map framebuffer is incomplete; drawing without shadows");
         shadowsEnabled_ = false;
+    }
+    // The still casters' depth, copied into the map before the moving ones are drawn over it.
+    glGenRenderbuffers(1, &stillDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, stillDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &stillFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillDepth_);
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glDeleteFramebuffers(1, &stillFbo_);
+        glDeleteRenderbuffers(1, &stillDepth_);
+        stillFbo_ = stillDepth_ = 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
@@ -253,6 +274,8 @@ void GlSceneRenderer::Collect(const World& world, const Camera& camera) {
             item.boundsMax = hi;
             item.centre = (lo + hi) * 0.5f;
             item.hidden = hidden;
+            item.renderer = r;
+            item.slot = static_cast<uint32_t>(s);
             Resolve(item, *r, static_cast<int>(s), m);
             items_.push_back(item);
         }
@@ -319,6 +342,8 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     for (Item& it : items_)
         it.inShadowMap = it.castShadows && !it.hidden && BoxReachesClipVolume(lightViewProj, it.boundsMin, it.boundsMax);
 
+    TakeCasterMotion();
+
     // Same casters, light and view as the map holds: it is still right.
     uint64_t signature = ShadowSignature(light, camera, aspect);
     if (shadowRefreshOnChange_ && shadowValid_ && signature == lastShadowSignature_) return true;
@@ -326,18 +351,51 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     shadowValid_ = true;
     ++shadowPasses_;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     state_.UseProgram(shadowProgram_.Id());
     shadowProgram_.SetMat4("uLightViewProj", lightViewProj);
     if (counters_) counters_->shadowMapRenders = 1;
+    // The casters that kept still are drawn once into a map of their own while they, the light
+    // and the map's box stay put (the box follows the camera: a box that changed in the last
+    // frame is drawn whole, as is every map with the cache unavailable); the map is then that
+    // depth copied, with the moving casters drawn over it. Depth is the nearest fragment
+    // whatever the order, so the map holds what one pass over every caster gives.
+    const uint64_t still = StillSignature(lightViewProj);
+    const bool split = shadowRefreshOnChange_ && stillFbo_ && (stillValid_ ? still == stillSignature_ : still == lastStill_);
+    lastStill_ = still;
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    if (split && !(stillValid_ && still == stillSignature_)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        stillCasterDraws_ += DrawCasters(false);
+        stillSignature_ = still;
+        stillValid_ = true;
+    } else if (!split) {
+        stillValid_ = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    if (split) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        if (counters_) counters_->stateChanges += 2;
+        DrawCasters(true);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        for (const bool moving : {false, true}) DrawCasters(moving);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    return true;
+}
+
+int GlSceneRenderer::DrawCasters(bool moving) {
+    int drawn = 0;
     for (const Item& it : items_) {
-        if (!it.inShadowMap) continue;
+        if (!it.inShadowMap || it.moving != moving) continue;
         state_.SetCulling(cullBackFaces_ && !it.doubleSided);
         shadowProgram_.SetMat4("uModel", it.model);
         state_.BindVertexArray(it.buffers->vao);
@@ -348,10 +406,56 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
             counters_->AddDraw(it.count / 3);
             ++counters_->shadowDrawCalls;
         }
+        ++drawn;
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, target_);
-    return true;
+    return drawn;
+}
+
+namespace {
+uint64_t CasterPose(const GlMeshBuffers* buffers, uint64_t content, uint32_t first, uint32_t count, bool doubleSided,
+                    const Mat4& model) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t bytes) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(&buffers, sizeof buffers);
+    mix(&content, sizeof content);
+    mix(&first, sizeof first);
+    mix(&count, sizeof count);
+    mix(&doubleSided, sizeof doubleSided);
+    mix(model.m, sizeof model.m);
+    return h;
+}
+}  // namespace
+
+// A caster counts as moving from the frame its pose, vertices or range changed until it has
+// kept them for kStillFrames: what moves every frame, or on and off, stays out of the still map.
+void GlSceneRenderer::TakeCasterMotion() {
+    for (Item& it : items_) {
+        it.moving = true;
+        if (!it.inShadowMap) continue;
+        const uint64_t key = reinterpret_cast<uintptr_t>(it.renderer) * 31u + it.slot;
+        Caster& c = casters_[key];
+        const uint64_t pose = CasterPose(it.buffers, it.buffers->contentVersion, it.first, it.count, it.doubleSided, it.model);
+        if (c.seen == 0 || c.pose != pose) {
+            c.pose = pose;
+            c.changed = frame_;
+        }
+        c.seen = frame_;
+        it.moving = frame_ - c.changed < kStillFrames;
+    }
+    if (frame_ % 120 == 0) {
+        for (auto i = casters_.begin(); i != casters_.end();) i = frame_ - i->second.seen > 120 ? casters_.erase(i) : std::next(i);
+    }
+}
+
+// The still casters' part of the map: its size and box, and each still caster as drawn.
+uint64_t GlSceneRenderer::StillSignature(const Mat4& lightViewProj) const {
+    uint64_t h = CasterPose(nullptr, static_cast<uint64_t>(shadowSize_), 0, 0, cullBackFaces_, lightViewProj);
+    for (const Item& it : items_)
+        if (it.inShadowMap && !it.moving) h = (h ^ CasterPose(it.buffers, it.buffers->contentVersion, it.first, it.count, it.doubleSided, it.model)) * 1099511628211ull;
+    return h;
 }
 
 // Everything the shadow pass depends on, folded into one number: the map size, the light's

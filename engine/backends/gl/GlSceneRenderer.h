@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -67,7 +68,11 @@ public:
     // Where the passes add what they ask of the GPU (null: nowhere); the caller clears it.
     void SetCounters(GlFrameCounters* counters) { counters_ = counters; }
     // Bytes of the shadow map's storage (0 without one).
-    int64_t ShadowMapBytes() const { return shadowMap_ ? static_cast<int64_t>(shadowSize_) * shadowSize_ * 2 : 0; }
+    int64_t ShadowMapBytes() const {
+        return (shadowMap_ ? 1 : 0) * static_cast<int64_t>(shadowSize_) * shadowSize_ * 2 * (stillDepth_ ? 2 : 1);
+    }
+    // Shadow casters drawn into the still casters' map so far (tests: still casters are drawn once).
+    int64_t StillCasterDraws() const { return stillCasterDraws_; }
     int64_t ParticleBufferBytes() const { return static_cast<int64_t>(particleCapacity_); }
     int DrawCallsLastFrame() const { return drawCalls_; }
     int ParticlesLastFrame() const { return particles_; }
@@ -93,6 +98,9 @@ private:
         bool inShadowMap;  // a caster whose bounds reach the shadow map's box this frame
         bool receiveShadows;
         bool hidden;  // under the hidden subtree: counts for the shadow map's box only
+        bool moving;  // a caster that changed in the last kStillFrames
+        const Renderer* renderer;
+        uint32_t slot;
         Color color, color2;
         float blend, glossiness, bumpScale;
         GLuint mainTex, bumpMap;
@@ -106,6 +114,9 @@ private:
     void DrawItems(const std::vector<Item*>& items, const Camera& camera, const Light* light);
     void DrawParticles(const World& world, const Camera& camera, const Mat4& viewProj);
     void MakeShadowMap();
+    int DrawCasters(bool moving);
+    void TakeCasterMotion();
+    uint64_t StillSignature(const Mat4& lightViewProj) const;
     uint64_t ShadowSignature(const Light& light, const Camera& camera, float aspect) const;
 
     bool gles_ = false;
@@ -130,7 +141,18 @@ private:
     bool shadowRefreshOnChange_ = true;
     bool shadowValid_ = false;  // the map holds the pass of lastShadowSignature_
     uint64_t lastShadowSignature_ = 0;
+    // The still casters' depth (see DrawShadowMap) and what it holds.
+    static constexpr int kStillFrames = 30;
+    struct Caster {
+        uint64_t pose = 0;
+        int changed = 0, seen = 0;
+    };
+    std::unordered_map<uint64_t, Caster> casters_;  // by renderer and slot
+    GLuint stillFbo_ = 0, stillDepth_ = 0;
+    bool stillValid_ = false;
+    uint64_t stillSignature_ = 0, lastStill_ = 0;
     int64_t shadowPasses_ = 0;
+    int64_t stillCasterDraws_ = 0;
     bool cullBackFaces_ = true;
     GlStateCache state_;
     GlFrameCounters* counters_ = nullptr;

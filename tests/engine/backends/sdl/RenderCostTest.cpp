@@ -233,6 +233,37 @@ TEST_F(RenderCostTest, TheFrameCountersCountWhatTheFrameAsks) {
     EXPECT_GE(textured.programChanges, 3) << "the shadow program, the textured and the plain lit variant";
 }
 
+// When one caster moves, the shadow map is the still casters' depth, drawn once while they
+// keep still, with the mover drawn over it: one shadow draw a frame, and the picture a full
+// pass over every caster gives.
+TEST_F(RenderCostTest, AMovingCasterIsDrawnOverTheStillCastersKeptDepth) {
+    AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    AddBox({-0.8f, 0.25f, 0.5f}, {0.5f, 0.5f, 0.5f}, Color::Hex(0xD04040));
+    MeshRenderer* mover = AddBox({0.6f, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+    GlSceneRenderer& scene = frontEnd->Renderer().Scene();
+    auto moveTo = [&](int step) { mover->GetTransform().SetPosition({0.6f - 0.05f * static_cast<float>(step), 0.25f, 0}); };
+    for (int i = 0; i < 40; ++i) Step();  // the first two boxes keep still from here
+    const int64_t stillDraws = scene.StillCasterDraws();
+    for (int i = 1; i <= 10; ++i) {
+        moveTo(i);
+        Step();
+        EXPECT_EQ(frontEnd->Renderer().LastFrame().shadowMapRenders, 1);
+        // The mover leaves the still set: the map is drawn whole while that set changes, then
+        // the still casters once into their own map.
+        if (i > 2) EXPECT_EQ(frontEnd->Renderer().LastFrame().shadowDrawCalls, 1) << "the mover only, step " << i;
+    }
+    EXPECT_LE(scene.StillCasterDraws() - stillDraws, 2) << "the still casters were drawn once";
+    const Frame split = Capture();
+    // The same frame with the map drawn whole.
+    scene.SetShadowRefreshOnChange(false);
+    Step();
+    EXPECT_EQ(frontEnd->Renderer().LastFrame().shadowDrawCalls, 3);
+    const Frame whole = Capture();
+    EXPECT_EQ(split.rgba, whole.rgba);
+}
+
 // Overdraw counts the fragments that pass the depth test: an opaque sheet hides the one behind
 // it (drawn front to back, the far one's fragments fail), a transparent one does not.
 TEST_F(RenderCostTest, OverdrawCountsTheFragmentsThatPassTheDepthTest) {
