@@ -44,6 +44,7 @@ void GlRenderer::SetQuality(const QualitySettings& quality) {
     quality_.msaaSamples = std::clamp(quality.msaaSamples, 0, std::max(0, maxSamples_));
     scene_.SetShadowMapSize(quality_.shadowMapSize);
     scene_.SetShadowRefreshOnChange(quality_.shadowRefreshOnChange);
+    scene_.SetShadowsByQuality(quality_.shadows);
 }
 
 void GlRenderer::ReleaseTargets() {

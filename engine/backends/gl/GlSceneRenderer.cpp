@@ -607,7 +607,7 @@ void GlSceneRenderer::Prewarm(const World& world) {
     prewarmedLoads_ = world.SceneLoads();
     const RenderWorld* rw = world.FindSystem<RenderWorld>();
     const Light* light = rw ? rw->MainLight() : nullptr;
-    const bool shadows = shadowsEnabled_ && light && light->shadows && light->shadowStrength > 0;
+    const bool shadows = shadowsEnabled_ && shadowsByQuality_ && light && light->shadows && light->shadowStrength > 0;
     for (Renderer* r : world.FindComponents<Renderer>(true)) {
         const GlMeshBuffers* b = nullptr;
         if (auto* sk = dynamic_cast<SkinnedMesh*>(r)) {
@@ -662,7 +662,7 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
 
     Light* light = rw->MainLight();
     shadowReady_ = false;
-    if (light && light->shadows && shadowsEnabled_ && light->shadowStrength > 0) shadowReady_ = DrawShadowMap(*light, *camera, aspect);
+    if (light && light->shadows && shadowsEnabled_ && shadowsByQuality_ && light->shadowStrength > 0) shadowReady_ = DrawShadowMap(*light, *camera, aspect);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);

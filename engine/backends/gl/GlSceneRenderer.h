@@ -46,6 +46,8 @@ public:
     // Soft shadows on or off (the benchmark measures both); on by default.
     void SetShadowsEnabled(bool on) { shadowsEnabled_ = on; }
     bool ShadowsEnabled() const { return shadowsEnabled_; }
+    // The quality's part: shadows are drawn when both this and the switch above are on.
+    void SetShadowsByQuality(bool on) { shadowsByQuality_ = on; }
     // Texels a side (the map is remade when it changes); 2048 by default.
     void SetShadowMapSize(int size);
     int ShadowMapSize() const { return shadowSize_; }
@@ -136,6 +138,7 @@ private:
     Mat4 viewProj_, shadowMatrix_;
     Vec3 cameraPos_;
     bool shadowsEnabled_ = true;
+    bool shadowsByQuality_ = true;
     bool shadowReady_ = false;
     int shadowSize_ = 2048;
     bool shadowRefreshOnChange_ = true;

@@ -51,7 +51,7 @@ void FrameStats::AddRender(const std::string& moment, double ms, const GlFrameCo
 std::string FrameStats::RenderReport() const {
     if (moments_.empty()) return {};
     std::string out =
-        "render by moment: frames, median ms; draw calls, triangles, program changes, state changes (median/most); "
+        "render by moment: frames, median ms; draw calls (of them the shadow map's and the UI's), triangles, program changes, state changes (median/most); "
         "frames drawing the shadow map; texture and buffer MB (most); overdraw (mean, worst region, frames measured)\n";
     for (const Moment& m : moments_) {
         auto column = [&](auto field) {
@@ -68,7 +68,9 @@ std::string FrameStats::RenderReport() const {
             bufferMb = std::max(bufferMb, static_cast<double>(c.bufferBytes) / (1024.0 * 1024.0));
         }
         out += "  " + m.name + ": " + std::to_string(m.counters.size()) + " frames, " + Format("%.1f", Percentile(m.ms, 0.5)) +
-               " ms; draws " + column([](const GlFrameCounters& c) { return c.drawCalls; }) + ", triangles " +
+               " ms; draws " + column([](const GlFrameCounters& c) { return c.drawCalls; }) + " (shadow " +
+               column([](const GlFrameCounters& c) { return c.shadowDrawCalls; }) + ", UI " +
+               column([](const GlFrameCounters& c) { return c.uiDrawCalls; }) + "), triangles " +
                column([](const GlFrameCounters& c) { return c.triangles; }) + ", programs " +
                column([](const GlFrameCounters& c) { return c.programChanges; }) + ", states " +
                column([](const GlFrameCounters& c) { return c.stateChanges; }) + "; shadow map " +

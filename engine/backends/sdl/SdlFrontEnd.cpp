@@ -179,10 +179,12 @@ bool SdlFrontEnd::Open(const Options& options, std::string& message) {
     QualityLevel level = ChosenQuality(options_);
     QualitySettings quality = QualityFor(level);
     if (int samples = SamplesOverride(); samples >= 0) quality.msaaSamples = samples;
-    renderer_->SetQuality(quality);
     // KNEAD_SHADOWS=0 leaves the shadow pass out (slow software drivers).
     if (const char* shadows = std::getenv("KNEAD_SHADOWS"); shadows && std::strcmp(shadows, "0") == 0)
-        renderer_->Scene().SetShadowsEnabled(false);
+        quality.shadows = false;
+    renderer_->SetQuality(quality);
+    adaptive_.reset();
+    if (AdaptiveQualityOn(options_)) adaptive_ = std::make_unique<AdaptiveQuality>(renderer_->Quality());
     UpdateDrawableSize();
     Log::Info("window " + std::to_string(drawWidth_) + "x" + std::to_string(drawHeight_) + ", " +
               renderer_->Description() + ", quality " + QualityName(level));
@@ -374,10 +376,20 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
     }
     audio_.Update(world);
     Swap();
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - frameStart_).count();
     if (options_.frameStats) {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count();
         frameStats_.Add(frame, ms, world.ActiveSceneName(), drawsNewScene);
         if (!drawsNewScene) RecordRender(world, frame, ms);
+    }
+    // A load frame's time is loading, not what the quality costs.
+    if (adaptive_ && !drawsNewScene &&
+        adaptive_->AddFrame(ms, std::chrono::duration<double>(now.time_since_epoch()).count())) {
+        renderer_->SetQuality(adaptive_->Current());
+        const QualitySettings& q = adaptive_->Current();
+        Log::Info("quality step " + std::to_string(adaptive_->Step()) + " of " + std::to_string(adaptive_->StepCount() - 1) +
+                  ": scale " + std::to_string(q.renderScale).substr(0, 5) + ", MSAA " + std::to_string(q.msaaSamples) +
+                  ", shadows " + (q.shadows ? std::to_string(q.shadowMapSize) : std::string("off")));
     }
     WaitForFrameBudget();
 }

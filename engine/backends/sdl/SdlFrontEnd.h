@@ -14,6 +14,7 @@
 #include "engine/app/CommandLine.h"
 #include "engine/backends/openal/OpenAlOutput.h"
 #include "engine/backends/sdl/FramePacer.h"
+#include "engine/render/AdaptiveQuality.h"
 #include "engine/backends/sdl/FrameStats.h"
 
 namespace knead {
@@ -99,6 +100,7 @@ private:
     // --frame-stats: each frame's work (events to swap), reported at Close.
     std::chrono::steady_clock::time_point frameStart_{};
     FrameStats frameStats_;
+    std::unique_ptr<AdaptiveQuality> adaptive_;  // null: the quality stays where it started
     std::string lastMoment_;
     bool frameStatsPrinted_ = false;
 

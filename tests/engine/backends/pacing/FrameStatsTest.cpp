@@ -51,6 +51,8 @@ TEST(FrameStats, ReportsWhatEachMomentDraws) {
         GlFrameCounters c;
         c.drawCalls = draws;
         c.triangles = triangles;
+        c.shadowDrawCalls = draws / 10;
+        c.uiDrawCalls = 5;
         c.programChanges = 2;
         c.stateChanges = 10;
         c.shadowMapRenders = shadow;
@@ -66,7 +68,7 @@ TEST(FrameStats, ReportsWhatEachMomentDraws) {
     stats.AddRender("modeling", 5, counters(40, 2000, 0), &measured);
     const std::string report = stats.RenderReport();
     const std::string mixing =
-        "  mixing: 3 frames, 20.0 ms; draws 110/120, triangles 6000/7000, programs 2/2, states 10/10; shadow map 2 "
+        "  mixing: 3 frames, 20.0 ms; draws 110/120 (shadow 11/12, UI 5/5), triangles 6000/7000, programs 2/2, states 10/10; shadow map 2 "
         "frames; textures 3.0 MB, buffers 1.0 MB\n";
     EXPECT_NE(report.find(mixing), std::string::npos) << report;
     EXPECT_NE(report.find("  modeling: 1 frames, 5.0 ms; draws 40/40"), std::string::npos) << report;
