@@ -54,7 +54,7 @@ void Mixer::OnTriggerContact(Collider& other) {
     const Vec3 here = GetTransform().Position();
     auto makeEffect = [&] { level->CreateMixingWaterEffect(here + Vec3{0.0f, 0.2f, 0.0f}); };
 
-    if (FillingController* item = touched.layer == layerFilling ? touched.GetComponent<FillingController>() : nullptr) {
+    if (FillingController* item = touched.GetComponent<FillingController>()) {
         World::Current().Destroy(&other);
         item->Destruct(level->FillingContainer.Get());
         makeEffect();

@@ -283,23 +283,13 @@ void GlSceneRenderer::Collect(const World& world, const Camera& camera) {
 }
 
 bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, float aspect) {
-    Vec3 lo, hi;
-    bool any = false;
-    for (const Item& it : items_) {
-        if (!it.castShadows) continue;
-        if (!any) lo = it.boundsMin, hi = it.boundsMax;
-        lo = Min(lo, it.boundsMin);
-        hi = Max(hi, it.boundsMax);
-        any = true;
-    }
-    if (!any) return false;
     Vec3 dir = light.Direction();
     if (dir.SqrLength() < 1e-8f) return false;
-    Vec3 centre = (lo + hi) * 0.5f;
+    // The light's view turns the world without moving it, so the map's box below is in world
+    // units along the light's axes and moves only in whole steps (kShadowBoxStep): a caster that
+    // moves inside it leaves the projection alone, and the still casters' depth stays valid.
     Vec3 up = std::fabs(dir.y) > 0.95f ? Vec3::Forward() : Vec3::Up();
-    Mat4 view = Mat4::TRS(centre, LookRotation(dir, up), Vec3::One()).Inverse();
-    Vec3 llo, lhi;
-    TransformBounds(view, lo, hi, llo, lhi);
+    Mat4 view = Mat4::TRS(Vec3{}, LookRotation(dir, up), Vec3::One()).Inverse();
 
     // The map covers what the camera sees up to kShadowDistance (where shadows matter), not the
     // whole room: the same texels then cover far less ground and the edges stay fine.
@@ -317,6 +307,21 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
         flo = Min(flo, q);
         fhi = Max(fhi, q);
     }
+    // The casters that can throw a shadow into that view: across it as the light sees it, and
+    // not wholly beyond it.
+    Vec3 llo, lhi;
+    bool any = false;
+    for (const Item& it : items_) {
+        if (!it.castShadows) continue;
+        Vec3 clo, chi;
+        TransformBounds(view, it.boundsMin, it.boundsMax, clo, chi);
+        if (chi.x < flo.x || clo.x > fhi.x || chi.y < flo.y || clo.y > fhi.y || clo.z > fhi.z) continue;
+        if (!any) llo = clo, lhi = chi;
+        llo = Min(llo, clo);
+        lhi = Max(lhi, chi);
+        any = true;
+    }
+    if (!any) return false;
     llo.x = std::max(llo.x, flo.x);
     llo.y = std::max(llo.y, flo.y);
     lhi.x = std::min(lhi.x, fhi.x);
@@ -326,6 +331,10 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     float pad = 0.02f * std::max(lhi.x - llo.x, lhi.y - llo.y) + 0.01f;
     llo = llo - Vec3{pad, pad, pad};
     lhi = lhi + Vec3{pad, pad, pad};
+    auto down = [](float v) { return std::floor(v / kShadowBoxStep) * kShadowBoxStep; };
+    auto upTo = [](float v) { return std::ceil(v / kShadowBoxStep) * kShadowBoxStep; };
+    llo = {down(llo.x), down(llo.y), down(llo.z)};
+    lhi = {upTo(lhi.x), upTo(lhi.y), upTo(lhi.z)};
     // Whole texels, so a moving camera does not make the shadow edges crawl.
     const float mapSize = static_cast<float>(shadowSize_);
     float texel = std::max(lhi.x - llo.x, lhi.y - llo.y) / mapSize;

@@ -81,6 +81,7 @@ public:
 
 private:
     static constexpr float kShadowDistance = 8.0f;  // scene units from the camera
+    static constexpr float kShadowBoxStep = 0.25f;  // the map's box grows and moves by this
     // Programs are built for what a slot uses: a slot without a picture samples none, one
     // without a normal map carries no tangents.
     enum Variant : unsigned { kNormalMap = 1, kDough = 2, kUnlit = 4, kShadows = 8, kTextured = 16, kVariantCount = 32 };
