@@ -31,6 +31,13 @@ public:
     // (read Current()). A frame that loaded a scene should not be given.
     bool AddFrame(double frameMs, double now);
 
+    // A load began or ended (a scene load, a loading screen): the frames before it say nothing
+    // about the frames after it, so a whole window is judged afresh from `now`.
+    void Restart(double now) {
+        samples_.clear();
+        changedAt_ = now;
+    }
+
     const QualitySettings& Current() const { return ladder_[step_]; }
     // 0 is the starting quality, higher is lower.
     size_t Step() const { return step_; }

@@ -382,12 +382,17 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
         frameStats_.Add(frame, ms, world.ActiveSceneName(), drawsNewScene);
         if (!drawsNewScene) RecordRender(world, frame, ms);
     }
-    // A load frame's time is loading, not what the quality costs.
-    if (adaptive_ && !drawsNewScene &&
-        adaptive_->AddFrame(ms, std::chrono::duration<double>(now.time_since_epoch()).count())) {
+    // A load frame's time is loading, not what the quality costs, nor are the frames of a loading
+    // screen (the moment of play the game names none).
+    const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+    MomentLabeller labeller = CurrentMomentLabeller();
+    if (adaptive_ && (drawsNewScene || (labeller && !labeller(world)))) {
+        adaptive_->Restart(seconds);
+    } else if (adaptive_ && adaptive_->AddFrame(ms, seconds)) {
         renderer_->SetQuality(adaptive_->Current());
         const QualitySettings& q = adaptive_->Current();
-        Log::Info("quality step " + std::to_string(adaptive_->Step()) + " of " + std::to_string(adaptive_->StepCount() - 1) +
+        Log::Info("frame " + std::to_string(frame) + ", " + std::to_string(SDL_GetTicks() / 100 / 10.0).substr(0, 5) +
+                  " s: quality step " + std::to_string(adaptive_->Step()) + " of " + std::to_string(adaptive_->StepCount() - 1) +
                   ": scale " + std::to_string(q.renderScale).substr(0, 5) + ", MSAA " + std::to_string(q.msaaSamples) +
                   ", shadows " + (q.shadows ? std::to_string(q.shadowMapSize) : std::string("off")));
     }

@@ -121,3 +121,27 @@ TEST(AdaptiveQuality, StopsAtTheLowestStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames before a load say nothing about those after it: late frames just before it and a
+// second of them after it are not two seconds of a slow device.
+TEST(AdaptiveQuality, ALoadStartsTheJudgementAfresh) {
+    AdaptiveQuality aq(High());
+    double clock = 0;
+    auto late = [&](double seconds) {
+        bool changed = false;
+        for (double end = clock + seconds; clock < end;) {
+            clock += 0.05;
+            changed |= aq.AddFrame(50, clock);
+        }
+        return changed;
+    };
+    EXPECT_FALSE(late(1.9));
+    aq.Restart(clock);
+    EXPECT_FALSE(late(1.9));
+    EXPECT_TRUE(late(0.2));
+    EXPECT_EQ(aq.Step(), 1u);
+}
+
+}  // namespace
