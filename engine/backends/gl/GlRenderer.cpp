@@ -8,6 +8,12 @@
 
 #include "engine/base/Log.h"
 
+// Desktop GL's name for reading a stencil buffer back; GLES 3.0's headers (the web build's) lack
+// it, and the overdraw count that uses it runs on desktop GL only.
+#ifndef GL_STENCIL_INDEX
+#define GL_STENCIL_INDEX 0x1901
+#endif
+
 namespace knead {
 
 GlRenderer::~GlRenderer() {
