@@ -23,6 +23,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "engine/scene/Time.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Screen.h"
 #include "game/bot/Bot.h"
@@ -142,6 +143,9 @@ void BM_KneadingFrame(benchmark::State& state) {
     PointerEventData e;
     const Vec3 p = camera->WorldToScreenPoint(centre, Screen::Size());
     e.position = {p.x, p.y};
+    // A press the player makes on the shown control (a frame or more after it shows).
+    Frames(world, 2);
+    e.frame = Time::FrameCount();
     control->OnBeginDrag(e);
     // The first drags start the dough's spring routine (once a level) and warm the buffers.
     float angle = 0;
@@ -175,7 +179,10 @@ void BM_SlicingFrame(benchmark::State& state) {
         state.SkipWithError("the baking control never showed");
         return;
     }
+    // Presses the player makes once the control is on the screen.
+    Frames(world, 2);
     PointerEventData e;
+    e.frame = Time::FrameCount();
     baking->OnPointerDown(e);
     Frames(world, 56);
     baking->OnPointerUp(e);
@@ -184,6 +191,8 @@ void BM_SlicingFrame(benchmark::State& state) {
         state.SkipWithError("the slicing control never showed");
         return;
     }
+    Frames(world, 2);
+    e.frame = Time::FrameCount();
     slicing->OnPointerDown(e);
     // Into the first cut, so the measured frames saw, drop parts and close seams.
     Frames(world, 20);

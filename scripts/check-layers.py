@@ -32,9 +32,9 @@ LAYERS = {
     # The browser build runs the SDL front end on Emscripten's SDL and adds the page's side.
     "backends/web": ["backends/sdl"],
     "backends/android": ["services"],
-    # Tests' facilities: the audio capture mixes through the OpenAL output's loopback device,
-    # the visibility probe draws through the SDL front end and the renderer.
-    "testing": ["services", "backends/openal", "backends/sdl"],
+    # Tests' facilities: the visibility probe draws through the SDL front end and the renderer,
+    # the audio capture mixes through the OpenAL output's loopback device.
+    "testing": ["services", "backends/sdl", "backends/openal"],
 }
 
 # Library headers and the engine folders allowed to include them.

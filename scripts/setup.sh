@@ -8,8 +8,8 @@ PACKAGES=(
   libbullet-dev libopenal-dev libopenal1
   nlohmann-json3-dev libtinygltf-dev libstb-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core default-jdk-headless xvfb xauth
-  emscripten dpkg-dev chromium
+  fonts-dejavu-core default-jdk-headless groovy xvfb xauth
+  emscripten dpkg-dev chromium brotli
   clang libclang-rt-14-dev
 )
 

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds the game for the browser with Emscripten into build-web/: knead.html, knead.js,
-# knead.wasm and knead.data (the content, preloaded).
+# Builds the game for the browser with Emscripten into build-web/site/, the folder a static host
+# serves as it is: knead.html (also as index.html), knead.js, knead.wasm, knead.data (the
+# content, preloaded), the web app manifest, the icons, the offline service worker and the
+# legal pages, each with gzip and brotli copies beside it (.gz, .br).
 #
 # SDL2 and Bullet are built from Debian's own source packages (apt-get source, which needs a
 # deb-src line for the configured mirror) with emcmake, once: they are cached under
 # build-web/deps (KNEAD_WEB_DEPS moves the cache). The content comes from the native content
-# generator, built in build-web/native. Everything is built with -pthread: the analytics
-# sinks write and send from worker threads, as on the desktop. Nothing is fetched from anywhere but Debian's mirror.
+# generator, built in build-web/native. Nothing is built with threads: the page must run from
+# any static host, and shared memory needs cross-origin isolation headers most hosts do not
+# send; the analytics sinks send from the main loop instead (engine/services/analytics).
+# Nothing is fetched from anywhere but Debian's mirror.
 # Usage: scripts/web.sh            KNEAD_JOBS=N (default 4) limits parallel compiles.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -42,19 +46,22 @@ fetch_source() {
 build_dep() {
     local name="$1" pkg="$2" stamp="$deps/prefix/$3"
     shift 3
-    [[ -e "$stamp" ]] && return 0
+    # A cache of another kind (an older build with threads) is built again.
+    [[ -e "$stamp" && "$(cat "$deps/prefix/.kind-$name" 2>/dev/null)" == "$dep_kind" ]] && return 0
     local src
     src="$(fetch_source "$pkg")"
     echo "web: building $name for the web from $(basename "$src")"
     rm -rf "$deps/build-$name"
     emcmake cmake -S "$src" -B "$deps/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$deps/prefix" \
-        -DCMAKE_C_FLAGS="-pthread" -DCMAKE_CXX_FLAGS="-pthread" "$@" >"$deps/build-$name.log" 2>&1 ||
+        "$@" >"$deps/build-$name.log" 2>&1 ||
         { tail -n 30 "$deps/build-$name.log"; exit 1; }
     ninja -C "$deps/build-$name" -j "$jobs" install >>"$deps/build-$name.log" 2>&1 ||
         { tail -n 30 "$deps/build-$name.log"; exit 1; }
     [[ -e "$stamp" ]] || { echo "web: $name built but $stamp is missing" >&2; exit 1; }
+    printf '%s' "$dep_kind" >"$deps/prefix/.kind-$name"
 }
+dep_kind="no-threads"
 
 build_dep sdl2 libsdl2 lib/libSDL2.a -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 build_dep bullet bullet lib/libBulletDynamics.a -DBUILD_SHARED_LIBS=OFF -DBUILD_UNIT_TESTS=OFF \
@@ -103,13 +110,13 @@ mapfile -t sources < <(find engine game app web -name '*.cpp' \
 # Coroutines hand control on with symmetric transfer, a tail call: wasm tail calls (Chromium
 # 112+, Firefox 121+, Safari 18.2+). The browser owns the frame loop (engine/backends/web/
 # WebRunner.cpp), so nothing needs Asyncify, which cannot take tail calls.
-cxxflags="-std=c++20 -O2 -pthread -fexceptions -mtail-call -w -I$here -I$out/generated -I$here/engine/backends/web/include"
+cxxflags="-std=c++20 -O2 -fexceptions -mtail-call -w -I$here -I$out/generated -I$here/engine/backends/web/include"
 cxxflags+=" -I$deps/prefix/include -I$deps/prefix/include/bullet -isystem $sysinc -isystem $sysinc/stb"
-ldflags="-O2 -pthread -fexceptions -mtail-call -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2"
+ldflags="-O2 -fexceptions -mtail-call -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2"
 ldflags+=" -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456"
-ldflags+=" -sPTHREAD_POOL_SIZE=4 -sTOTAL_STACK=1048576 -sFORCE_FILESYSTEM=1 -sMINIFY_HTML=0 -sENVIRONMENT=web,worker"
+ldflags+=" -sTOTAL_STACK=1048576 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web"
 ldflags+=" -sEXPORTED_RUNTIME_METHODS=FS -lidbfs.js -lopenal"
-ldflags+=" --shell-file $here/web/knead.html --pre-js $here/web/knead-pre.js"
+ldflags+=" --pre-js $here/web/knead-pre.js"
 ldflags+=" --preload-file $content@/content"
 libs="$deps/prefix/lib/libSDL2.a $deps/prefix/lib/libBulletDynamics.a $deps/prefix/lib/libBulletCollision.a"
 libs+=" $deps/prefix/lib/libLinearMath.a"
@@ -134,13 +141,45 @@ ninja_file="$out/build.ninja"
             echo "  extra = -ffp-contract=off" ;;
         esac
     done
-    # Relinks when the page, the libraries or the content change.
-    echo "build knead.html: link ${objs[*]} | $here/web/knead.html $here/web/knead-pre.js $libs $out/content.stamp"
+    # Relinks when the page's script, the libraries or the content change.
+    echo "build knead.js: link ${objs[*]} | $here/web/knead-pre.js $libs $out/content.stamp"
 } >"$ninja_file.new"
 cmp -s "$ninja_file.new" "$ninja_file" || mv "$ninja_file.new" "$ninja_file"
 rm -f "$ninja_file.new"
 # The content folder's newest change decides whether the data package is out of date.
 newest="$(find "$content" -type f -newer "$out/content.stamp" -print -quit 2>/dev/null || true)"
 [[ ! -e "$out/content.stamp" || -n "$newest" ]] && touch "$out/content.stamp"
-ninja -C "$out" -j "$jobs" knead.html
-echo "web: built $out/knead.html (serve it with scripts/serve-web.sh)"
+ninja -C "$out" -j "$jobs" knead.js
+
+# The site. Files are copied only when they changed, so their times (and the compressed
+# copies made from them) stay put between builds.
+site="$out/site"
+mkdir -p "$site/legal"
+put() {  # put SOURCE NAME
+    cmp -s "$1" "$site/$2" || cp "$1" "$site/$2"
+}
+for f in knead.js knead.wasm knead.data; do put "$out/$f" "$f"; done
+put web/knead.html knead.html
+put web/knead.html index.html
+put web/knead.webmanifest knead.webmanifest
+put "$content/icons/app_192.png" icon-192.png
+put "$content/icons/app_512.png" icon-512.png
+put "$content/legal/terms.html" legal/terms.html
+put "$content/legal/privacy.html" legal/privacy.html
+# The offline copy's file list and the build's id (a digest of those files): a new build gets a
+# new worker and a new cache.
+files=(knead.html index.html knead.js knead.wasm knead.data knead.webmanifest icon-192.png icon-512.png
+       legal/terms.html legal/privacy.html)
+build_id="$(cd "$site" && sha256sum "${files[@]}" | sha256sum | cut -c1-16)"
+list="$(printf "'%s', " ./ "${files[@]}")"
+sed -e "s|@BUILD@|$build_id|" -e "s|@FILES@|[${list%, }]|" web/knead-sw.js >"$out/knead-sw.js"
+put "$out/knead-sw.js" knead-sw.js
+# Precompressed copies for servers that send them as they are (docs/web.md).
+for f in "${files[@]}" knead-sw.js; do
+    case "$f" in *.png) continue ;; esac
+    src="$site/$f"
+    # Both tools give the copy the file's own time: a copy not older than its file is current.
+    [[ -e "$src.gz" && ! "$src" -nt "$src.gz" ]] || gzip -9 -n -k -f "$src"
+    [[ -e "$src.br" && ! "$src" -nt "$src.br" ]] || brotli -q 11 -k -f "$src"
+done
+echo "web: built $site (serve it with scripts/serve-web.sh; build $build_id)"

@@ -1,12 +1,13 @@
 // The page side of the web build, run before the game starts: the command line from the page
 // address, the saved data folder from IndexedDB, and sound unlocked on the first touch.
 var Module = typeof Module !== 'undefined' ? Module : {};
-// The game's worker threads load this script too; only the page sets the game up.
-if (typeof document !== 'undefined') (function () {
+(function () {
   var statusBox = document.getElementById('status');
+  var stopped = function () { return typeof kneadStopped === 'function' && kneadStopped(); };
   Module.canvas = document.getElementById('canvas');
   Module.setStatus = function (text) {
-    if (statusBox) statusBox.textContent = text || '';
+    // A problem the page has shown stays in view.
+    if (statusBox && !stopped()) statusBox.textContent = text || '';
   };
   Module.setStatus('Loading…');
 
@@ -65,6 +66,13 @@ if (typeof document !== 'undefined') (function () {
     window.addEventListener(type, unlockAudio, { capture: true, passive: true });
   });
 
-  Module.onRuntimeInitialized = function () { Module.setStatus(''); };
-  Module.onAbort = function (what) { Module.setStatus('The game stopped: ' + what); };
+  Module.onRuntimeInitialized = function () {
+    Module.kneadStarted = true;
+    Module.setStatus('');
+    if (typeof kneadKeepOfflineCopy === 'function') kneadKeepOfflineCopy();
+  };
+  Module.onAbort = function (what) {
+    if (typeof kneadProblem === 'function' && !stopped())
+      kneadProblem('The game stopped.', 'Reload the page to start it again. (' + what + ')');
+  };
 })();

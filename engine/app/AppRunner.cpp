@@ -20,6 +20,7 @@
 #include "engine/app/AppInfo.h"
 #include "engine/app/Signals.h"
 #include "engine/input/RecordReplay.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/UiEventSystem.h"
 
 namespace knead {
@@ -101,6 +102,9 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
         }
         if (!windowed) std::printf("knead: %s; running the headless demo instead\n", message.c_str());
     }
+    // A window sets the screen to its drawable size; without one the run has the size it was
+    // given, so a recording replays at the size it was made at and canvases lay out for it.
+    if (!windowed) Screen::SetSize(options.screenWidth, options.screenHeight);
     // Without a window nobody would see a browser page: links are only logged.
     for (AppStartHook hook : StartHooks()) hook(windowed);
 
@@ -116,8 +120,9 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
         UiEventSystem& ui = world.System<UiEventSystem>();
         if (!InstallRecordReplay(ui, options.replayFile, options.recordFile)) return 2;  // logged
         if (!windowed)
-            std::printf("knead %s headless: seed %llu, data %s, scene %s\n", AppVersion().c_str(),
-                        static_cast<unsigned long long>(seed), DataDir().c_str(), start.c_str());
+            std::printf("knead %s headless: seed %llu, screen %dx%d, data %s, scene %s\n", AppVersion().c_str(),
+                        static_cast<unsigned long long>(seed), Screen::Width(), Screen::Height(), DataDir().c_str(),
+                        start.c_str());
         // Headless demo without limits: ten seconds of game time.
         int64_t frameLimit = options.frames;
         if (!windowed && frameLimit == 0 && options.seconds <= 0) frameLimit = 600;

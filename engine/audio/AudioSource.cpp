@@ -41,6 +41,18 @@ void AudioSource::Play() {
     playing_ = true;
     paused_ = false;
     time_ = pitch < 0 ? clip->Length() : 0.0;
+    // A loop the last scene was playing when it unloaded goes on where it was (music across a
+    // level's reload).
+    continues_ = 0;
+    if (loop) {
+        const AudioSystem* s = GetSceneObject().GetWorld().FindSystem<AudioSystem>();
+        const AudioSystem::ContinuedLoop* c = s ? s->FindContinuedLoop(clip.get()) : nullptr;
+        if (c && c->time < clip->Length()) {
+            time_ = c->time;
+            continues_ = c->voiceId;
+        }
+    }
+    startFrame_ = GetSceneObject().GetWorld().Time().frameCount;
     voiceId_ = g_nextVoiceId++;
 }
 
@@ -85,20 +97,25 @@ void AudioSource::SetPlaybackTime(float seconds) {
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
     if (!IsActiveAndEnabled() || !oneShot) return;
-    oneShots_.push_back({std::move(oneShot), volumeScale, pitch < 0 ? -1.0 : 0.0, g_nextVoiceId++});
+    oneShots_.push_back({std::move(oneShot), volumeScale, pitch < 0 ? -1.0 : 0.0, g_nextVoiceId++,
+                         GetSceneObject().GetWorld().Time().frameCount});
     if (oneShots_.back().time < 0) oneShots_.back().time = oneShots_.back().clip->Length();
 }
 
-void AudioSource::Advance(float seconds) {
+void AudioSource::Advance(float seconds, AudioSystem* system) {
     if (paused_) return;
     double step = static_cast<double>(seconds) * pitch;
+    const int64_t frame = GetSceneObject().GetWorld().Time().frameCount;
     if (playing_ && clip != playingClip_) {
         EndMain();  // the clip was swapped under a playing source
+    } else if (Sounding() && startFrame_ == frame) {
+        // Started in this frame: it reaches the device after the frame, from its start.
     } else if (Sounding()) {
         double len = playingClip_->Length();
         time_ += step;
         bool pastEnd = time_ >= len - kEndSlack || time_ < 0;
         if (len <= 0 || (pastEnd && !loop)) {
+            if (system) system->NoteEnded(voiceId_);
             EndMain();
         } else if (pastEnd) {
             time_ = std::fmod(time_, len);
@@ -108,12 +125,41 @@ void AudioSource::Advance(float seconds) {
     }
     for (size_t i = 0; i < oneShots_.size();) {
         OneShot& s = oneShots_[i];
+        if (s.startFrame == frame) {
+            ++i;
+            continue;
+        }
         s.time += step;
         double len = s.clip->Length();
-        if (s.time >= len - kEndSlack || s.time < 0)
+        if (s.time >= len - kEndSlack || s.time < 0) {
+            if (system) system->NoteEnded(s.id);
             oneShots_.erase(oneShots_.begin() + static_cast<std::ptrdiff_t>(i));
-        else
+        } else {
             ++i;
+        }
+    }
+}
+
+void AudioSource::LeaveWithScene(std::vector<LeftVoice>& out) const {
+    const Transform* root = &GetTransform();
+    while (root->Parent()) root = root->Parent();
+    if (root->GetSceneObject().SurvivesSceneLoad() || paused_) return;
+    std::vector<AudioVoice> voices;
+    CollectVoices(voices);
+    for (AudioVoice& v : voices) {
+        if (v.loop) continue;
+        LeftVoice left;
+        left.clip = v.id == voiceId_ ? std::shared_ptr<const AudioClip>(playingClip_) : nullptr;
+        left.startFrame = v.id == voiceId_ ? startFrame_ : -1;
+        for (const OneShot& s : oneShots_) {
+            if (s.id != v.id) continue;
+            left.clip = s.clip;
+            left.startFrame = s.startFrame;
+        }
+        if (!left.clip) continue;
+        v.source = nullptr;
+        left.voice = v;
+        out.push_back(left);
     }
 }
 
@@ -135,7 +181,10 @@ void AudioSource::CollectVoices(std::vector<AudioVoice>& out) const {
         v.maxDistance = maxDistance;
         out.push_back(v);
     };
-    if (Sounding()) add(voiceId_, playingClip_.get(), volume, loop, paused_, time_);
+    if (Sounding()) {
+        add(voiceId_, playingClip_.get(), volume, loop, paused_, time_);
+        out.back().continues = continues_;
+    }
     for (const OneShot& s : oneShots_)
         add(s.id, s.clip.get(), volume * s.volumeScale, false, paused_, s.time);
 }

@@ -12,6 +12,8 @@
 
 namespace knead {
 
+class AudioSystem;
+
 // Playback time advances by the unscaled frame time × pitch, the rate at which the device
 // plays it: the game slows sounds down by lowering the pitch, not the time scale. A disabled
 // source, or one on an inactive object, plays nothing: Play does nothing and disabling stops
@@ -52,10 +54,17 @@ class AudioSource : public Component {
     void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1.0f);
     int OneShotCount() const { return static_cast<int>(oneShots_.size()); }
 
-    // The audio system's frame step: `seconds` of device time pass.
-    void Advance(float seconds);
+    // The audio system's frame step: `seconds` of device time pass. A clip started in this
+    // frame, before the step (a touch, a frame callback), is not stepped yet: the device starts
+    // it after the frame, at its start. One started after the step (a routine, an animation
+    // event, a scene load) or between frames is stepped from the next frame on. Clips that
+    // reach their end are reported to `system`.
+    void Advance(float seconds, AudioSystem* system = nullptr);
     // Appends this source's sounding voices.
     void CollectVoices(std::vector<AudioVoice>& out) const;
+    // Appends the short (not looping) clips sounding now, when this source goes with the scene
+    // being unloaded: they play on to their end without it.
+    void LeaveWithScene(std::vector<LeftVoice>& out) const;
 
   private:
     struct OneShot {
@@ -63,6 +72,7 @@ class AudioSource : public Component {
         float volumeScale;
         double time;
         uint64_t id;
+        int64_t startFrame;
     };
     bool Sounding() const { return playing_ && clip && clip == playingClip_; }
     // Ends the clip's own playback; one-shots go on.
@@ -74,6 +84,8 @@ class AudioSource : public Component {
     uint64_t voiceId_ = 0;
     bool playing_ = false;
     bool paused_ = false;
+    int64_t startFrame_ = -1;  // the world's frame count when it was played
+    uint64_t continues_ = 0;   // the unloaded scene's voice this play goes on from
 };
 
 }  // namespace knead

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/Math.h"
 
@@ -29,6 +30,17 @@ struct AudioVoice {
     float spatialBlend = 0;
     float minDistance = 1;
     float maxDistance = 500;
+    // The voice of an unloaded scene's loop that this one goes on from (0: none); the output
+    // keeps that sound going rather than stopping it and starting this one.
+    uint64_t continues = 0;
+};
+
+// A short clip that goes on after its source has gone with its scene: the voice as it was
+// (without the source), its clip kept alive, and the world frame it was started in.
+struct LeftVoice {
+    AudioVoice voice;
+    std::shared_ptr<const AudioClip> clip;
+    int64_t startFrame = -1;
 };
 
 }  // namespace knead

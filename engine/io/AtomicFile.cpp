@@ -108,6 +108,20 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     return true;
 }
 
+int OpenOwnFile(const std::string& path, int flags, unsigned mode, std::string* error) {
+    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd >= 0) return fd;
+    int err = errno;
+    struct stat st {};
+    if (err == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        SetError(error, path + " is a symbolic link; the game does not write through links in its data folder "
+                              "(remove the link)");
+    else
+        SetError(error, "cannot open " + path + ": " + ErrnoText(err));
+    errno = err;
+    return -1;
+}
+
 std::optional<std::string> ReadFile(const std::string& path, std::string* error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

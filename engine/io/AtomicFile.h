@@ -19,6 +19,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
 // (then `error`, when given, says why).
 std::optional<std::string> ReadFile(const std::string& path, std::string* error = nullptr);
 
+// Opens one of the game's own files for writing, with open(2) `flags` and `mode`, without
+// following a symbolic link in its place: a link there would make the game create, append to
+// or cut short whatever it points at, outside the data folder. Returns the descriptor, or -1
+// with `error` (when given) saying why; a link is named as such.
+int OpenOwnFile(const std::string& path, int flags, unsigned mode, std::string* error);
+
 // Removes temporary files that an interrupted WriteFileAtomic(path, ...) left behind. Only call
 // it when no other writer of `path` can be running. Returns how many files it removed.
 int RemoveStaleTempFiles(const std::string& path);

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <set>
 
+#include "engine/io/AtomicFile.h"
+
 namespace knead {
 
 namespace {
@@ -40,9 +42,10 @@ bool DataFolderLock::Acquire(const std::string& folder, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::string path = (std::filesystem::path(folder) / kFileName).string();
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    std::string openError;
+    int fd = OpenOwnFile(path, O_RDWR | O_CREAT, 0600, &openError);
     if (fd < 0) {
-        error = "cannot lock the data folder " + folder + " (" + std::strerror(errno) + ")";
+        error = "cannot lock the data folder " + folder + " (" + openError + ")";
         return false;
     }
     int rc;

@@ -1,10 +1,13 @@
 // Web-address checks and the platform opener, started with posix_spawnp and an argv array.
 #include "engine/services/UrlOpener.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/app/AppRunner.h"
+#include "engine/assets/Asset.h"
 #include "engine/base/Log.h"
 
 #if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__) && !defined(_WIN32)
@@ -26,6 +29,7 @@ constexpr size_t kMaxUrlLength = 2048;
 
 std::atomic<bool> g_logOnly{false};
 PlatformUrlOpener g_platformOpener = nullptr;
+PlatformPageOpener g_pageOpener = nullptr;
 
 // Headless and bot runs only log the addresses they would open.
 struct RunHook {
@@ -121,6 +125,46 @@ bool Spawn(const char* program, const std::string& url) {
 }
 #endif
 
+// A bundled page's path: folders and a file name of [A-Za-z0-9_-], the name ending ".html".
+bool IsBundledPagePath(std::string_view rel) {
+    constexpr std::string_view kSuffix = ".html";
+    if (rel.size() <= kSuffix.size() || rel.size() > 200 ||
+        rel.substr(rel.size() - kSuffix.size()) != kSuffix)
+        return false;
+    std::string_view stem = rel.substr(0, rel.size() - kSuffix.size());
+    bool partEmpty = true;
+    for (char c : stem) {
+        if (c == '/') {
+            if (partEmpty) return false;
+            partEmpty = true;
+        } else if (IsAlnum(c) || c == '_' || c == '-') {
+            partEmpty = false;
+        } else {
+            return false;
+        }
+    }
+    return !partEmpty;
+}
+
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__) && !defined(_WIN32)
+// file:// form of an absolute path: every byte but unreserved characters and '/' escaped.
+std::string FileUrl(const std::string& path) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path) {
+        if (IsAlnum(static_cast<char>(c)) || c == '/' || c == '-' || c == '.' || c == '_' ||
+            c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 0x0F]);
+        }
+    }
+    return out;
+}
+#endif
+
 }  // namespace
 
 bool IsOpenableUrl(std::string_view url, std::string* reason) {
@@ -193,6 +237,8 @@ void SetUrlOpenerLogOnly(bool logOnly) { g_logOnly = logOnly; }
 
 void SetPlatformUrlOpener(PlatformUrlOpener opener) { g_platformOpener = opener; }
 
+void SetPlatformPageOpener(PlatformPageOpener opener) { g_pageOpener = opener; }
+
 bool UrlOpenerLogOnly() { return g_logOnly; }
 
 bool OpenUrl(const std::string& url) {
@@ -224,6 +270,45 @@ bool OpenUrl(const std::string& url) {
     return Spawn("open", url);
 #else
     return Spawn("xdg-open", url);
+#endif
+}
+
+bool OpenBundledPage(const std::string& rel) {
+    if (!IsBundledPagePath(rel)) {
+        Log::Warning("OpenUrl: refused a bundled page name that is not a plain .html path");
+        return false;
+    }
+    // The page must be a file of this build's content folder, also after links are followed.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(fs::absolute(AssetStore::ContentRoot(), ec), ec);
+    fs::path page = fs::weakly_canonical(root / rel, ec);
+    auto [rootEnd, pageIt] = std::mismatch(root.begin(), root.end(), page.begin(), page.end());
+    if (ec || rootEnd != root.end() || !fs::is_regular_file(page, ec)) {
+        Log::Warning("OpenUrl: the bundled page " + rel + " is not in the content folder");
+        return false;
+    }
+    (void)pageIt;
+    if (g_logOnly) {
+        Log::Info("OpenUrl: would open the bundled page " + rel);
+        return true;
+    }
+    if (g_pageOpener) {
+        std::string problem;
+        if (g_pageOpener(rel, problem)) return true;
+        WarnNoOpener("OpenUrl: the platform could not open the page: " + problem);
+        return false;
+    }
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+    WarnNoOpener("OpenUrl: no platform page opener is installed");
+    return false;
+#elif defined(_WIN32)
+    WarnNoOpener("OpenUrl: opening pages is not supported on this platform");
+    return false;
+#elif defined(__APPLE__)
+    return Spawn("open", FileUrl(page.string()));
+#else
+    return Spawn("xdg-open", FileUrl(page.string()));
 #endif
 }
 

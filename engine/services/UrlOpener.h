@@ -22,6 +22,15 @@ bool UrlOpenerLogOnly();
 using PlatformUrlOpener = bool (*)(const std::string& url, std::string& problem);
 void SetPlatformUrlOpener(PlatformUrlOpener opener);
 
+// Opens one of this build's own pages, shipped in the content folder (`rel` such as
+// "legal/terms.html": letters, digits, '_', '-', one or more folders, an .html name; the file must
+// exist there). The desktop's opener gets the page's file:// address; where the platform opens
+// pages itself (the browser build: the copy served beside the game's page), its page opener
+// gets `rel`. Headless and bot runs only log it. Nothing else of the disk can be opened.
+bool OpenBundledPage(const std::string& rel);
+using PlatformPageOpener = bool (*)(const std::string& rel, std::string& problem);
+void SetPlatformPageOpener(PlatformPageOpener opener);
+
 // True for an absolute https address we are willing to hand to another program: printable
 // ASCII only (no spaces or control characters; other text must be percent-encoded), a host
 // name or bracketed IPv6 host, an optional port, no user name or password part, and at most

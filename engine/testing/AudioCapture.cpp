@@ -23,6 +23,7 @@ bool AudioCapture::Open(const Config& config, std::string& why) {
         why = "no audio capture: " + why;
         return false;
     }
+    output_.SetVoiceFilter(config.hear);
     return true;
 }
 
@@ -31,6 +32,7 @@ void AudioCapture::Close() {
     mixedFrames_ = 0;
     mixedSeconds_ = 0;
     samples_.clear();
+    scratch_.clear();
     frameStart_.clear();
     frameLoudness_.clear();
 }
@@ -44,12 +46,14 @@ int64_t AudioCapture::CaptureFrame(const World& world, double seconds) {
     mixedSeconds_ += std::max(0.0, seconds);
     int64_t until = std::llround(mixedSeconds_ * config_.sampleRate);
     int64_t count = std::max<int64_t>(0, until - mixedFrames_);
-    size_t start = samples_.size();
-    samples_.resize(start + static_cast<size_t>(count * config_.channels));
-    if (output_.IsOpen()) output_.RenderLoopback(samples_.data() + start, static_cast<int>(count));
+    std::vector<float>& into = config_.keepSamples ? samples_ : scratch_;
+    if (!config_.keepSamples) into.clear();
+    size_t start = into.size();
+    into.resize(start + static_cast<size_t>(count * config_.channels));
+    if (output_.IsOpen()) output_.RenderLoopback(into.data() + start, static_cast<int>(count));
     FrameLoudness loudness;
-    for (size_t i = start; i < samples_.size(); ++i) {
-        float v = samples_[i];
+    for (size_t i = start; i < into.size(); ++i) {
+        float v = into[i];
         loudness.sumSquares += static_cast<double>(v) * v;
         loudness.peak = std::max(loudness.peak, std::fabs(v));
         if (std::fabs(v) > 1.0f) ++loudness.clipped;
@@ -96,6 +100,10 @@ int64_t AudioCapture::FirstFrameReaching(double peak, int64_t first, int64_t las
 }
 
 bool AudioCapture::WriteWav(const std::string& path, std::string& error, int64_t first, int64_t last) const {
+    if (!config_.keepSamples) {
+        error = "the capture kept no samples (keepSamples is off)";
+        return false;
+    }
     if (last < 0) last = FrameCount();
     first = std::clamp<int64_t>(first, 0, FrameCount());
     last = std::clamp<int64_t>(last, first, FrameCount());

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ class AudioCapture {
         // level (clip sample × volume × global volume), which is what tests compare with.
         // Stereo hears the device's panning as well.
         int channels = 1;
+        // Hear only the voices this accepts (one sound on its own, without the rest of the
+        // mix); every voice when empty.
+        std::function<bool(const AudioVoice&)> hear;
+        // Keep every sample (Samples(), the WAV files); off keeps only each frame's loudness,
+        // for long runs with several captures.
+        bool keepSamples = true;
     };
 
     AudioCapture() = default;
@@ -66,7 +73,7 @@ class AudioCapture {
     // start in Samples(); a frame of 1/60 s at 48 kHz is 800.
     int64_t SamplesInFrame(int64_t frame) const;
     int64_t FirstSampleOfFrame(int64_t frame) const;
-    // Every captured sample, channels interleaved.
+    // Every captured sample, channels interleaved (empty without keepSamples).
     const std::vector<float>& Samples() const { return samples_; }
 
     // Loudness of frames [first, last) (clamped into the capture); of the whole capture.
@@ -95,6 +102,7 @@ class AudioCapture {
     int64_t mixedFrames_ = 0;
     double mixedSeconds_ = 0;
     std::vector<float> samples_;
+    std::vector<float> scratch_;  // the frame's samples when they are not kept
     std::vector<int64_t> frameStart_;  // first sample frame of each capture frame
     std::vector<FrameLoudness> frameLoudness_;
 };

@@ -114,43 +114,64 @@ Color Visibility::MeanShownColor() const {
 }
 
 Visibility VisibilityProbe::Measure(const World& world, const std::string& path, float threshold) {
-    if (const SceneObject* o = FindObjectByPath(world, path)) {
-        Visibility v = Measure(world, *o, threshold);
-        v.path = path;
-        return v;
-    }
-    Visibility v;
-    v.path = path;
-    v.frame = world.Time().frameCount;
-    v.width = frontEnd_.Width();
-    v.height = frontEnd_.Height();
-    return v;
+    std::vector<const SceneObject*> objects;
+    if (const SceneObject* o = FindObjectByPath(world, path)) objects.push_back(o);
+    return Measure(world, objects, path, threshold);
 }
 
 Visibility VisibilityProbe::Measure(const World& world, const SceneObject& object, float threshold) {
-    Visibility v;
+    std::string path;
     for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
-        v.path = t->GetSceneObject().name + (v.path.empty() ? "" : "/" + v.path);
-    v.found = true;
+        path = t->GetSceneObject().name + (path.empty() ? "" : "/" + path);
+    return Measure(world, std::vector<const SceneObject*>{&object}, path, threshold);
+}
+
+Visibility VisibilityProbe::Measure(const World& world, const std::vector<const SceneObject*>& objects,
+                                    const std::string& label, float threshold) {
+    Visibility v;
+    v.path = label;
     v.frame = world.Time().frameCount;
     v.width = frontEnd_.Width();
     v.height = frontEnd_.Height();
+    std::vector<const Transform*> roots;
+    for (const SceneObject* o : objects)
+        if (o) roots.push_back(&o->GetTransform());
+    if (roots.empty()) return v;
+    v.found = true;
 
     // Hidden first, so the normal frame is the one left in the back buffer.
     GlRenderer& renderer = frontEnd_.Renderer();
-    renderer.SetHiddenSubtree(&object.GetTransform());
+    renderer.SetHiddenSubtrees(roots);
     frontEnd_.Draw(world);
     const bool readHidden = frontEnd_.ReadPixels(v.hidden);
-    renderer.SetHiddenSubtree(nullptr);
+    renderer.SetHiddenSubtrees({});
     frontEnd_.Draw(world);
     const bool readShown = frontEnd_.ReadPixels(v.shown);
-    const size_t count = static_cast<size_t>(v.width) * static_cast<size_t>(v.height);
-    if (!readHidden || !readShown || v.shown.size() < count * 4 || v.hidden.size() < count * 4) {
+    if (!readHidden || !readShown) return v;
+    CountDifferences(v, threshold);
+    return v;
+}
+
+Visibility VisibilityProbe::Compare(std::vector<uint8_t> shown, std::vector<uint8_t> other, int width, int height,
+                                    const std::string& label, float threshold) {
+    Visibility v;
+    v.path = label;
+    v.found = true;
+    v.width = width;
+    v.height = height;
+    v.shown = std::move(shown);
+    v.hidden = std::move(other);
+    CountDifferences(v, threshold);
+    return v;
+}
+
+void VisibilityProbe::CountDifferences(Visibility& v, float threshold) {
+    const size_t count = static_cast<size_t>(std::max(v.width, 0)) * static_cast<size_t>(std::max(v.height, 0));
+    if (v.shown.size() < count * 4 || v.hidden.size() < count * 4) {
         v.shown.clear();
         v.hidden.clear();
-        return v;
+        return;
     }
-
     v.mask.assign(count, 0);
     v.minX = v.width;
     v.minY = v.height;
@@ -171,7 +192,6 @@ Visibility VisibilityProbe::Measure(const World& world, const SceneObject& objec
     }
     if (!v.pixels) v.minX = v.minY = 0;
     v.share = count ? static_cast<double>(v.pixels) / static_cast<double>(count) : 0.0;
-    return v;
 }
 
 bool VisibilityProbe::OpenOffscreen(SdlFrontEnd& frontEnd, int width, int height, std::string& message) {

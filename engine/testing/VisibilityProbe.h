@@ -1,6 +1,6 @@
 // How much of an object the player sees in a frame: the frame is drawn as the game draws it and
 // again with the object and everything below it left out of the drawing (GlRenderer's hidden
-// subtree: nothing in the scene is deactivated), and the pixels whose colour differs by more
+// subtrees: nothing in the scene is deactivated), and the pixels whose colour differs by more
 // than a just-noticeable difference are counted. What lies in front of the object, glass,
 // particles, lighting and its own shadow all count as the player would see them.
 // Tests and benchmarks only (docs/testing.md).
@@ -21,7 +21,7 @@ class World;
 // The figure for one object in one frame.
 struct Visibility {
     std::string path;  // as asked
-    bool found = false;  // the path named an object of the world
+    bool found = false;  // the path (or the list) named an object of the world
     int64_t frame = 0;   // the world's frame count when it was measured
     int width = 0, height = 0;
     int64_t pixels = 0;  // pixels whose colour changes by more than the threshold
@@ -55,6 +55,15 @@ public:
     // found == false and no pixels.
     Visibility Measure(const World& world, const std::string& path, float threshold = kJustNoticeable);
     Visibility Measure(const World& world, const SceneObject& object, float threshold = kJustNoticeable);
+    // Several objects left out together (the filling pieces on every slice), as one figure
+    // under the name `label`; found is false when the list is empty.
+    Visibility Measure(const World& world, const std::vector<const SceneObject*>& objects, const std::string& label,
+                       float threshold = kJustNoticeable);
+
+    // Two pictures of one size (RGBA rows, top first) compared the same way, e.g. the same
+    // frame of two runs: `shown` and `other` become the Visibility's shown and hidden pictures.
+    static Visibility Compare(std::vector<uint8_t> shown, std::vector<uint8_t> other, int width, int height,
+                              const std::string& label, float threshold = kJustNoticeable);
 
     // Opens `frontEnd` at this drawable size on SDL's offscreen video driver (unless
     // SDL_VIDEODRIVER already names one, e.g. x11 under Xvfb), without frame pacing; false with
@@ -72,6 +81,8 @@ public:
     static std::string Explain(const Visibility& v, const std::string& name = "");
 
 private:
+    static void CountDifferences(Visibility& v, float threshold);
+
     SdlFrontEnd& frontEnd_;
 };
 

@@ -86,8 +86,11 @@ void Bot::ReadLevel(LevelManager* level) {
     }
     report_.pickFlour = EntryName(level->playerResultOrder.flour);
     report_.pickFilling = EntryName(level->playerResultOrder.filling);
+    // The coins as the level is booked (its reward paid); the claim's extra coins, counted up
+    // on the result window before the next level loads, are not the level's.
+    if (!report_.complete)
+        if (GameManager* gm = GameManager::Instance()) report_.coins = gm->playerData.money;
     if (CompletedLevels() > completedAtStart_) report_.complete = true;
-    if (GameManager* gm = GameManager::Instance()) report_.coins = gm->playerData.money;
 }
 
 void Bot::AddStageTime(int64_t frame, double now) {
@@ -107,6 +110,8 @@ void Bot::EndLevel(int64_t frame) {
     levelStarted_ = false;
     report_.frames = frame - levelStartFrame_;
     if (report_.complete) ++levelsFinished_;
+    // The balance now: the claim's coins were added in the frame that loaded the next level.
+    if (GameManager* gm = GameManager::Instance()) report_.coins = gm->playerData.money;
     Json line = Json::object();
     line["level"] = report_.level;
     line["order"] = Json{{"shape", TextOrNull(report_.shape)},

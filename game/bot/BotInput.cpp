@@ -23,6 +23,24 @@ void BotInput::Hold(Vec2 position, float seconds) {
     Push(std::max(seconds, kTapSeconds), position, PointerPhase::Up);
 }
 
+void BotInput::Press(Vec2 position) {
+    Push(0, position, PointerPhase::Down);
+}
+
+void BotInput::Release() {
+    const Vec2 at = pending_.empty() ? lastPosition_ : pending_.back().event.position;
+    Push(0, at, PointerPhase::Up);
+}
+
+bool BotInput::FingerDown() const {
+    bool down = down_;
+    for (const Timed& t : pending_) {
+        if (t.event.phase == PointerPhase::Down) down = true;
+        if (t.event.phase == PointerPhase::Up || t.event.phase == PointerPhase::Cancel) down = false;
+    }
+    return down;
+}
+
 void BotInput::Drag(const std::vector<Vec2>& path, float seconds) {
     if (path.empty()) return;
     Push(0, path.front(), PointerPhase::Down);

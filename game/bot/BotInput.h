@@ -22,6 +22,13 @@ public:
     void Drag(const std::vector<Vec2>& path, float seconds);
     // Waits this long before the next gesture's first event.
     void Pause(float seconds);
+    // Puts a finger down and leaves it there: the steps are called again while it stays down
+    // (the input is not busy), and Release lifts it where it is, as a player watching the
+    // screen lets go at the moment they see.
+    void Press(Vec2 position);
+    void Release();
+    // A finger is down (pressed and not yet lifted, counting what is still to be fed).
+    bool FingerDown() const;
 
     // A gesture is still being fed.
     bool Busy() const { return !pending_.empty(); }

@@ -83,9 +83,14 @@ void Knead(BotContext& ctx) {
     Vec3 way = to->GetTransform().Position() - start;
     way.y = 0;
     // A stroke a little past the bone's goal: the dough stops each bone where it belongs.
-    const Vec3 end = start + way.Normalized() * std::max(0.08f, way.Length() * 2.5f);
+    float reach = std::max(0.08f, way.Length() * 2.5f);
     std::optional<Vec2> a = botview::Project(start);
-    std::optional<Vec2> b = botview::Project(end);
+    std::optional<Vec2> b = botview::Project(start + way.Normalized() * reach);
+    // On a narrow screen the stroke's end may lie past the edge: a shorter stroke stays on it.
+    for (int k = 0; a && !b && k < 8; ++k) {
+        reach *= 0.7f;
+        b = botview::Project(start + way.Normalized() * reach);
+    }
     if (!a || !b) return;
     std::vector<Vec2> path;
     for (int k = 0; k <= 8; ++k) {
@@ -102,6 +107,9 @@ Vec2 PressPoint() {
     return {size.x * 0.5f, size.y * 0.45f};
 }
 
+// When the perfect player's finger went down on the baking control.
+double pressedAt = 0;
+
 void Bake(BotContext& ctx) {
     UI_MainManager* ui = Ui();
     UI_BakingJoystick* control = ui ? ui->bakingJoystick.Get() : nullptr;
@@ -110,13 +118,29 @@ void Bake(BotContext& ctx) {
         ctx.report.bake = control->ResultRight() ? "right" : (v < control->minGreenZone ? "raw" : "burnt");
         ctx.Progress();
     }
-    if (!control || !ShownControl(ui->bakingJoystick) || control->isClick) return;
+    if (!control || !ShownControl(ui->bakingJoystick) || control->isClick) {
+        if (ctx.input.FingerDown()) ctx.input.Release();
+        return;
+    }
+    if (ctx.strategy == BotStrategy::Perfect) {
+        // Holds and watches the marker, and lets go once it is well inside the green zone, at
+        // any frame rate; a release goes in before the next frame's sweep, so the value seen now
+        // is the value the control reads. A marker that keeps jumping over the zone (a very slow
+        // screen) is let go after a few sweeps wherever it is.
+        if (ctx.input.FingerDown()) {
+            const float v = control->controlSlider ? control->controlSlider->Value() : 0.0f;
+            const float margin = 0.1f * (control->maxGreenZone - control->minGreenZone);
+            const bool inside = v >= control->minGreenZone + margin && v <= control->maxGreenZone - margin;
+            if (inside || ctx.now - pressedAt > 8.0) ctx.input.Release();
+            return;
+        }
+        if (ctx.stageSeconds < ctx.settleSeconds) return;
+        ctx.input.Press(PressPoint());
+        pressedAt = ctx.now;
+        return;
+    }
     if (ctx.stageSeconds < ctx.settleSeconds) return;
-    // The indicator climbs 0.8 a second from the press; the middle of the zone takes this long.
-    const float middle = (control->minGreenZone + control->maxGreenZone) * 0.5f / 0.8f;
-    float seconds = middle;
-    if (ctx.strategy == BotStrategy::Wrong) seconds = BotInput::kTapSeconds;
-    else if (ctx.strategy != BotStrategy::Perfect) seconds = ctx.rng.Range(0.05f, 2.4f);
+    float seconds = ctx.strategy == BotStrategy::Wrong ? BotInput::kTapSeconds : ctx.rng.Range(0.05f, 2.4f);
     ctx.input.Hold(PressPoint(), seconds);
 }
 

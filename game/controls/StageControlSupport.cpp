@@ -2,6 +2,7 @@
 #include "game/controls/StageControlSupport.h"
 
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Time.h"
 #include "game/core/ScenesLoader.h"
 #include "game/level/LevelManager.h"
 #include "game/services/VibrationManager.h"
@@ -20,6 +21,22 @@ void ShowFirstLevelHelper(const Ref<SceneObject>& helper) {
 void TouchVibration() {
     LevelManager* level = LevelManager::Instance();
     if (VibrationManager* v = level ? level->vibrationManager.Get() : nullptr) v->PlayShortVibration();
+}
+
+void PressGate::Shown() {
+    from_ = Time::FrameCount() + 2;
+    taken_ = false;
+}
+
+bool PressGate::Press(int64_t frame) {
+    taken_ = frame >= from_;
+    return taken_;
+}
+
+bool PressGate::Release() {
+    const bool was = taken_;
+    taken_ = false;
+    return was;
 }
 
 }  // namespace knead::stagecontrols

@@ -26,7 +26,7 @@ constexpr float kStartDelay = 0.5f;
 void UI_AddingWaterJoystick::Reflect(Fields& f) {
     f("ui_help", ui_help)("ui_firstLevelHelper", ui_firstLevelHelper)("ui_waterProgress", ui_waterProgress)(
         "jugAnimator", jugAnimator)("materialAnimator", materialAnimator)("waterBSAnimator", waterBSAnimator)(
-        "stageAnimator", stageAnimator)("speedRiseBlendParameter", speedRiseBlendParameter)(
+        "stageAnimator", stageAnimator)("waterStream", waterStream)("speedRiseBlendParameter", speedRiseBlendParameter)(
         "durationAddingWater", durationAddingWater);
 }
 
@@ -74,6 +74,7 @@ void UI_AddingWaterJoystick::OnPointerUp(PointerEventData&) {
 
 void UI_AddingWaterJoystick::ForceStop() {
     isTouch = false;
+    stagecontrols::Show(waterStream, false);
     SetJugSpeed(-1);
 }
 
@@ -91,10 +92,12 @@ Routine UI_AddingWaterJoystick::Touch_Coroutine() {
             full_time += step;
             if (ProgressBar* bar = ui_waterProgress.Get()) bar->SetValue(full_time / durationAddingWater);
             KeepLoopPlaying(WaterEmitter, "waterfall");
+            stagecontrols::Show(waterStream, true);
         }
         co_await WaitPhysicsStep();
     }
     StopLoop(WaterEmitter);
+    stagecontrols::Show(waterStream, false);
     if (Animator* stage = stageAnimator.Get()) stage->speed = 0;
     while (true) {
         if (isTouch || blend_value <= 0) co_return;

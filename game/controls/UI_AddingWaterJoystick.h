@@ -28,6 +28,8 @@ public:
     Ref<MaterialAnimator> materialAnimator;
     Ref<Animator> waterBSAnimator;
     Ref<Animator> stageAnimator;
+    // The stream from the jug's spout, shown while the water runs.
+    Ref<SceneObject> waterStream;
     float speedRiseBlendParameter = 4;
     float durationAddingWater = 1;
     bool isTouch = false;

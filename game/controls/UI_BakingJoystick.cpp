@@ -34,6 +34,11 @@ Routine HideLater(Ref<SceneObject> object, float seconds) {
 }
 }  // namespace
 
+// The burnt look's darkening. The dough's colour is darkened by this once plus once per
+// material slot, in its stored (sRGB) values: at 0.5 that is a quarter, which the screen shows
+// as a near-black crust; at 0.3 about half, which reads as dark, overdone bread.
+constexpr float kBurntDarkening = 0.3f;
+
 void UI_BakingJoystick::Reflect(Fields& f) {
     f("controlSlider", controlSlider)("minGreenZone", minGreenZone)("maxGreenZone", maxGreenZone)(
         "rawBread", rawBread)("normalBread", normalBread)("burnBread", burnBread)("ui_help", ui_help)(
@@ -49,18 +54,23 @@ void UI_BakingJoystick::OnFirstFrame() {
         if (ParticleEffect* p = ps.Get()) p->GetSceneObject().SetActive(false);
     SetBar(controlSlider, 0.0f);
     SetBar(ui_bakingProgress, 0.0f);
+    // The bake's bar shows once there is a bake to show: an empty bar over the stove says nothing.
+    if (ProgressBar* bar = ui_bakingProgress.Get()) bar->GetSceneObject().SetActive(false);
     ScenesLoader* loader = ScenesLoader::Instance();
     SetShown(ui_firstLevelHelper, loader && loader->IsFirstLevel());
 }
 
-void UI_BakingJoystick::OnEnable() { SetShown(ui_help, true); }
+void UI_BakingJoystick::OnEnable() {
+    gate_.Shown();
+    SetShown(ui_help, true);
+}
 
 void UI_BakingJoystick::OnDisable() {
     if (LevelManager* level = LevelManager::Instance()) level->StopRoutine(controlSliderCoroutine);
 }
 
-void UI_BakingJoystick::OnPointerDown(PointerEventData&) {
-    if (isReady || isClick) return;
+void UI_BakingJoystick::OnPointerDown(PointerEventData& eventData) {
+    if (!gate_.Press(eventData.frame) || isReady || isClick) return;
     LevelManager* level = LevelManager::Instance();
     if (!level) return;
     level->StopRoutine(controlSliderCoroutine);
@@ -90,7 +100,7 @@ Routine UI_BakingJoystick::ControlSlider_Coroutine() {
 }
 
 void UI_BakingJoystick::OnPointerUp(PointerEventData&) {
-    if (isReady || isClick) return;
+    if (!gate_.Release() || isReady || isClick) return;
     isClick = true;
     const float v = controlSlider ? controlSlider->Value() : 0.0f;
     LevelManager* level = LevelManager::Instance();
@@ -103,7 +113,8 @@ void UI_BakingJoystick::OnPointerUp(PointerEventData&) {
         if (cell) cell->Init(rawBread, false);
         resultRight = false;
     } else if (v > maxGreenZone) {
-        if (dough) dough->SetBakingMaterialFinalColor(false, 0.5f);
+        // Darkened by three tenths at each of its two steps: about half as bright, dark bread.
+        if (dough) dough->SetBakingMaterialFinalColor(false, kBurntDarkening);
         if (cell) cell->Init(burnBread, false);
         resultRight = false;
     } else {
@@ -112,6 +123,9 @@ void UI_BakingJoystick::OnPointerUp(PointerEventData&) {
     }
     if (level) level->StopRoutine(controlSliderCoroutine);
     if (ProgressBar* bar = controlSlider.Get()) bar->GetSceneObject().SetActive(false);
+    // The one attempt is spent: the first level's help has nothing left to say.
+    SetShown(ui_firstLevelHelper, false);
+    if (ProgressBar* bar = ui_bakingProgress.Get()) bar->GetSceneObject().SetActive(true);
     StopRoutine(bakingCoroutine);
     bakingCoroutine = StartRoutine(TouchBaking_Coroutine());
     StopRoutine(vibrationCoroutine);

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/IPointerPressHandler.h"
 #include "engine/ui/ProgressBar.h"
+#include "game/controls/StageControlSupport.h"
 #include "game/services/SoundEmitter.h"
 
 namespace knead {
@@ -54,6 +55,9 @@ public:
     void OnFirstFrame() override;
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    stagecontrols::PressGate gate_;
 };
 
 }  // namespace knead

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/base/Random.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Time.h"
@@ -19,6 +21,7 @@
 #include "game/controls/UI_AddingWaterJoystick.h"
 #include "game/dough/DoughController.h"
 #include "game/level/LevelManager.h"
+#include "game/props/LumpController.h"
 #include "game/props/Mixer.h"
 #include "game/props/WaterMeshController.h"
 #include "game/services/VibrationManager.h"
@@ -38,6 +41,31 @@ constexpr float kSteerPerPixel = 0.0001f;
 constexpr float kColorsPerDrag = 0.4f;
 // The bar value at which the stage counts as mixed.
 constexpr float kMixedAt = 0.97f;
+
+void CollectLookless(Transform& t, std::vector<Component*>& colliders, std::vector<SceneObject*>& lumps) {
+    SceneObject& o = t.GetSceneObject();
+    if (o.GetComponent<LumpController>()) {
+        lumps.push_back(&o);
+        return;
+    }
+    for (const auto& c : o.Components())
+        if (auto* collider = dynamic_cast<Collider*>(c.get())) colliders.push_back(collider);
+    for (Transform* child : t.Children()) CollectLookless(*child, colliders, lumps);
+}
+
+// The stirred copy of the water is only seen: its lumps (the real ones stay in the bowl) and
+// every collider go, so nothing is touched twice.
+void KeepTheLookOnly(SceneObject& copy) {
+    std::vector<Component*> colliders;
+    std::vector<SceneObject*> lumps;
+    CollectLookless(copy.GetTransform(), colliders, lumps);
+    World& world = World::Current();
+    for (SceneObject* lump : lumps) {
+        lump->SetActive(false);
+        world.Destroy(lump);
+    }
+    for (Component* collider : colliders) world.Destroy(collider);
+}
 }  // namespace
 
 void UI_MixingJoystick::Reflect(Fields& f) {
@@ -219,6 +247,7 @@ Routine UI_MixingJoystick::Touch_Coroutine() {
         SceneObject* copy = World::Current().Instantiate(water->GetSceneObject());
         waterClone = copy->GetComponent<WaterMeshController>();
         if (WaterMeshController* clone = waterClone.Get()) clone->RemovePhysics();
+        KeepTheLookOnly(*copy);
         copy->GetTransform().SetPosition(water->GetTransform().Position());
     }
     auto colorsMixed = [] {

@@ -1,9 +1,12 @@
 // Kneading by drag: the pointer ray onto the dough, the progress bar and the kneading sounds.
 #include "game/controls/UI_ModelingJoystick.h"
 
+#include <algorithm>
+
 #include "engine/physics/RigidBody.h"
 #include "engine/base/Random.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/Time.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Screen.h"
@@ -33,6 +36,7 @@ void UI_ModelingJoystick::OnFirstFrame() {
 }
 
 void UI_ModelingJoystick::OnEnable() {
+    gate_.Shown();
     if (SceneObject* help = ui_help.Get()) help->SetActive(true);
 }
 
@@ -48,8 +52,11 @@ bool UI_ModelingJoystick::CastPointer(Vec2 screenPosition, Vec3& hitPoint) const
 }
 
 void UI_ModelingJoystick::OnBeginDrag(PointerEventData& eventData) {
+    if (!gate_.Press(eventData.frame)) return;
     Vec3 point;
     if (CastPointer(eventData.position, point)) old_point = point;
+    lastStepPosition_ = eventData.position;
+    stepCredit_ = 0.0f;
     if (SceneObject* help = ui_help.Get()) help->SetActive(false);
     if (LevelManager* level = LevelManager::Instance())
         if (VibrationManager* v = level->vibrationManager.Get()) v->PlayShortVibration();
@@ -58,8 +65,24 @@ void UI_ModelingJoystick::OnBeginDrag(PointerEventData& eventData) {
 }
 
 void UI_ModelingJoystick::OnDrag(PointerEventData& eventData) {
+    if (!gate_.Taken()) return;
+    // The frame's time earns its steps; a hair over keeps 60 fps at one step per event.
+    stepCredit_ = std::min(stepCredit_ + Time::DeltaTime() * kDragStepsPerSecond + 1e-3f, 20.0f);
+    const int steps = static_cast<int>(stepCredit_);
+    if (steps == 0) return;
+    stepCredit_ -= static_cast<float>(steps);
+    const Vec2 from = lastStepPosition_;
+    lastStepPosition_ = eventData.position;
+    for (int k = 1; k <= steps; ++k) {
+        DragStep(from + (eventData.position - from) * (static_cast<float>(k) / static_cast<float>(steps)));
+        LevelManager* level = LevelManager::Instance();
+        if (!level || level->IsModelingDoughReady()) return;
+    }
+}
+
+void UI_ModelingJoystick::DragStep(Vec2 screenPosition) {
     Vec3 point;
-    if (!CastPointer(eventData.position, point)) return;
+    if (!CastPointer(screenPosition, point)) return;
     LevelManager* level = LevelManager::Instance();
     DoughController* dough = level ? level->doughModeling.Get() : nullptr;
     DoughController* result = level ? level->doughModelingResult.Get() : nullptr;
@@ -76,6 +99,7 @@ void UI_ModelingJoystick::OnDrag(PointerEventData& eventData) {
 }
 
 void UI_ModelingJoystick::OnEndDrag(PointerEventData&) {
+    if (!gate_.Release()) return;
     StopRoutine(soundsCoroutine);
     if (SceneObject* help = ui_help.Get()) help->SetActive(true);
 }

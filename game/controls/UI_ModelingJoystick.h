@@ -8,6 +8,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/ProgressBar.h"
+#include "game/controls/StageControlSupport.h"
 
 namespace knead {
 
@@ -23,6 +24,10 @@ public:
     // The hit point when the current drag began; (0, 0, 0) until a drag start hits.
     Vec3 old_point{};
     RoutineHandle soundsCoroutine;
+    // Drag steps a second of a drag: a slow frame's drag event makes as many steps, along the
+    // way the finger went, as the frames of a 60 fps screen would in that time, so a stroke
+    // kneads alike at any frame rate.
+    static constexpr float kDragStepsPerSecond = 60.0f;
 
     void OnBeginDrag(PointerEventData& eventData) override;
     void OnDrag(PointerEventData& eventData) override;
@@ -36,6 +41,12 @@ public:
 
 private:
     bool CastPointer(Vec2 screenPosition, Vec3& hitPoint) const;
+    // One drag step at this screen position: the ray, the dough, the bar.
+    void DragStep(Vec2 screenPosition);
+    stagecontrols::PressGate gate_;
+    // Where the last drag step was made, and the steps this drag has earned but not made.
+    Vec2 lastStepPosition_;
+    float stepCredit_ = 0.0f;
 };
 
 }  // namespace knead

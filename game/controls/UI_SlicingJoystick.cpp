@@ -38,6 +38,7 @@ void UI_SlicingJoystick::OnCreate() {
 }
 
 void UI_SlicingJoystick::OnEnable() {
+    gate_.Shown();
     if (Animator* a = knifeAnimator.Get()) a->SetEnabled(true);
     if (SceneObject* help = ui_help.Get()) help->SetActive(true);
     isSlicing = false;
@@ -54,7 +55,8 @@ void UI_SlicingJoystick::SetCrumbsColor(const ColorSource& colors) {
     if (ParticleEffect* ps = crumbsPS.Get()) ps->startColor = colors;
 }
 
-void UI_SlicingJoystick::OnPointerDown(PointerEventData&) {
+void UI_SlicingJoystick::OnPointerDown(PointerEventData& eventData) {
+    if (!gate_.Press(eventData.frame)) return;
     pause = false;
     SlicedBreadController* bread = slicedBreadController.Get();
     if (!slicingStarted_ && bread && !bread->parts.empty()) {
@@ -68,6 +70,7 @@ void UI_SlicingJoystick::OnPointerDown(PointerEventData&) {
 }
 
 void UI_SlicingJoystick::OnPointerUp(PointerEventData&) {
+    if (!gate_.Release()) return;
     pause = true;
     if (Animator* a = knifeAnimator.Get()) a->speed = 0.0f;
     if (ParticleEffect* ps = crumbsPS.Get()) ps->Stop();

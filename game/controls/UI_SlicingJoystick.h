@@ -8,6 +8,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/IPointerPressHandler.h"
 #include "game/controls/SlicedBreadController.h"
+#include "game/controls/StageControlSupport.h"
 
 namespace knead {
 
@@ -55,6 +56,7 @@ private:
     void MoveKnifeToward(Vec3 target, float speed);
     bool KnifeAt(Vec3 target) const;
     bool slicingStarted_ = false;
+    stagecontrols::PressGate gate_;
 };
 
 }  // namespace knead

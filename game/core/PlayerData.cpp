@@ -1,6 +1,9 @@
 // Loading, saving and resetting the save record.
 #include "game/core/PlayerData.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/scene/JsonRecord.h"
 #include "engine/base/Log.h"
 #include "engine/io/PrefStore.h"
@@ -31,6 +34,7 @@ void PlayerData::LoadData(const std::string& _key) {
             // The record lives under the key it was loaded from, whatever (or nothing) its
             // text says, so later saves replace it instead of going to another key.
             key = _key;
+            DropNegativeCounts();
             return;
         }
         // Unreadable: keep it beside the record so the player's progress is not lost without trace.
@@ -53,6 +57,25 @@ void PlayerData::Reset(const std::string& k) {
     Prefs::Save();
     Init();
     SaveData();
+}
+
+int32_t PlayerData::SaturatingAdd(int32_t value, int64_t amount) {
+    // Both fit in 64 bits with room to spare (amount is a reward times a small factor).
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    amount = std::clamp(amount, lo - hi, hi - lo);
+    return static_cast<int32_t>(std::clamp(static_cast<int64_t>(value) + amount, lo, hi));
+}
+
+void PlayerData::DropNegativeCounts() {
+    std::string dropped;
+    for (auto [name, field] : {std::pair<const char*, int32_t*>{"lastCompletedLevel", &lastCompletedLevel},
+                               std::pair<const char*, int32_t*>{"money", &money}}) {
+        if (*field >= 0) continue;
+        dropped += std::string(dropped.empty() ? "" : ", ") + "\"" + name + "\" " + std::to_string(*field);
+        *field = 0;
+    }
+    if (!dropped.empty())
+        Log::Warning("Save record \"" + key + "\" holds a negative count (" + dropped + "); it counts as 0");
 }
 
 void PlayerData::Copy(const PlayerData& other) {

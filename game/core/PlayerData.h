@@ -33,10 +33,20 @@ public:
     void Reset(const std::string& key);
     void Copy(const PlayerData& other);
 
+    // Coins and completed levels stop at the field's limit instead of wrapping round: a
+    // balance of 2147483647 stays there, it never turns negative.
+    void AddMoney(int64_t amount) { money = SaturatingAdd(money, amount); }
+    void CountCompletedLevel() { lastCompletedLevel = SaturatingAdd(lastCompletedLevel, 1); }
+    static int32_t SaturatingAdd(int32_t value, int64_t amount);
+
     void Reflect(Fields& f) {
         f("key", key)("lastCompletedLevel", lastCompletedLevel)("money", money)("soundON", soundON)(
             "vibrationON", vibrationON)("pd_knifes", pd_knifes)("pd_bowls", pd_bowls)("pd_rooms", pd_rooms);
     }
+
+    // A negative level count or balance loaded from the store counts as the default 0, with
+    // one warning naming the fields.
+    void DropNegativeCounts();
 
     // Where an unreadable stored record is kept before a default replaces it.
     static std::string CorruptKey(const std::string& key) { return key + ".corrupt"; }

@@ -80,7 +80,8 @@ void ScenesLoader::LoadScene(const std::string& sceneName) {
 
 int ScenesLoader::GetCurrentLevel() const {
     GameManager* gm = GameManager::Instance();
-    return gm ? gm->playerData.lastCompletedLevel + 1 : 1;
+    // The level after the last one a counter can hold is that one again, not a negative level.
+    return gm ? PlayerData::SaturatingAdd(gm->playerData.lastCompletedLevel, 1) : 1;
 }
 
 bool ScenesLoader::IsFirstLevel() const { return GetCurrentLevel() == 1; }
@@ -92,8 +93,8 @@ void ScenesLoader::RegisterLevelComplete(int reward) {
     if (auto ga = GameAnalyticsClient::Instance())
         ga->AddProgressionEvent(ProgressionStatus::Complete, std::to_string(level));
     if (AmplitudeHelper* amp = AmplitudeHelper::Inctance()) amp->LevelCompleted(level);
-    gm->playerData.money += reward;
-    gm->playerData.lastCompletedLevel += 1;
+    gm->playerData.AddMoney(reward);
+    gm->playerData.CountCompletedLevel();
     gm->playerData.SaveData();
 }
 

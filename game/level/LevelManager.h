@@ -135,6 +135,9 @@ public:
     void CreateMixingDoughEffect(Vec3 pos);
     float MixingDoughProgress();
     void OnMixingReady();
+    // Moves every filling piece, where it is in the world and at its own size, into the
+    // filling container, or with a dough body onto that dough's nearest bones.
+    void RehomeFilling(DoughController* dough);
 
     // ---- stages 4-6 and the result (LevelManagerFinish.cpp) ----
     // Starts baking on the first true.

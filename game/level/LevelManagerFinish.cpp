@@ -39,8 +39,11 @@ Routine LevelManager::Stage_4_Modeling_Coroutine() {
     co_await WaitSeconds(0.7f);
     // The mixed dough has landed where the shape's dough lies; from here the shape's dough alone
     // is kneaded, baked and shown.
-    if (DoughController* mixed = doughMixingReady.Get(); mixed && mixed != doughModeling.Get())
+    if (DoughController* mixed = doughMixingReady.Get(); mixed && mixed != doughModeling.Get()) {
+        // The filling stays in the dough that is kneaded from here.
+        RehomeFilling(doughModeling.Get());
         mixed->GetSceneObject().SetActive(false);
+    }
     if (DoughController* dough = doughModeling.Get()) dough->RegisterTotalDistanceBones(doughModelingResult.Get());
     if (UI_MainManager* ui = UI_MainManager::Instance()) ShowControl(ui->modelingJoystick, true);
     SetShown(conturGO, true);
@@ -56,6 +59,10 @@ void LevelManager::Start_Stage_5_Baking() {
     SetShown(conturGO, false);
     if (DoughController* dough = doughModeling.Get())
         dough->GetTransform().SetParent(doughParent_BakingStage.Get(), true);
+    // The finished form goes along: the bake eases the dough's bones toward the form's, and a
+    // form left on the board would pull the loaf out of the oven toward it.
+    if (DoughController* form = doughModelingResult.Get())
+        form->GetTransform().SetParent(doughParent_BakingStage.Get(), true);
     StartRoutine(Stage_5_Baking_Coroutine());
 }
 

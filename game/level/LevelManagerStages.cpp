@@ -10,6 +10,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/controls/UI_AddingFlourJoystick.h"
 #include "game/controls/UI_AddingWaterJoystick.h"
 #include "game/controls/UI_MixingJoystick.h"
@@ -115,7 +116,9 @@ void LevelManager::ForceDestructFilling() {
 
 void LevelManager::ForceAdhesiveFilling() {
     WaterMeshController* water = waterController.Get();
-    if (!water) return;
+    // Mixed within the second after the colours: the filling is on the dough already, and the
+    // water it would stick to is gone.
+    if (!water || mixingReady) return;
     for (const Ref<FillingAdhesive>& part : fillingParts) {
         FillingAdhesive* p = part.Get();
         if (!p) continue;
@@ -209,8 +212,55 @@ Routine LevelManager::MixingDoughEffects_Coroutine(Vec3 pos) {
     if (clone) RetireMixingEffect(*this, clone.Get());
 }
 
+namespace {
+// A piece taken onto a dough bone sits most of the bone's reach out from it, on the side that
+// faces away from the dough's middle (`middle`): in the dough's surface, where it shows.
+void OntoTheBone(FillingAdhesive& piece, RigidBody& bone, Vec3 middle) {
+    float reach = 0.02f;
+    if (SphereCollider* sphere = bone.GetComponent<SphereCollider>()) reach = sphere->Radius();
+    Transform& b = bone.GetTransform();
+    Vec3 out = b.Position() - middle;
+    out = out.SqrLength() > 1e-8f ? out.Normalized() : Vec3{0, 1, 0};
+    piece.GetTransform().SetPosition(b.Position() + out * (0.8f * reach * b.LossyScale().x));
+    piece.SetMoveToCenter(false);
+}
+
+Vec3 MiddleOf(const DoughController& dough) {
+    Vec3 sum{};
+    int n = 0;
+    for (int i = 0; i < dough.BoneCount(); ++i)
+        if (RigidBody* bone = dough.Bone(i)) {
+            sum = sum + bone->GetTransform().Position();
+            ++n;
+        }
+    return n ? sum * (1.0f / static_cast<float>(n)) : Vec3{};
+}
+}  // namespace
+
+void LevelManager::RehomeFilling(DoughController* dough) {
+    Transform* container = FillingContainer.Get();
+    const Vec3 middle = dough ? MiddleOf(*dough) : Vec3{};
+    for (const Ref<FillingAdhesive>& part : fillingParts) {
+        FillingAdhesive* p = part.Get();
+        if (!p) continue;
+        Transform* home = container;
+        if (dough) {
+            // The nearest bone asks that the piece is directly in the container.
+            if (container && p->GetTransform().Parent() != container) p->Rehome(container);
+            if (RigidBody* bone = dough->GlueFilling(&p->GetSceneObject())) {
+                p->Rehome(&bone->GetTransform());
+                OntoTheBone(*p, *bone, middle);
+                continue;
+            }
+        }
+        if (home && p->GetTransform().Parent() != home) p->Rehome(home);
+    }
+}
+
 void LevelManager::OnMixingReady() {
     if (mixingReady) return;
+    // The glued filling would go with the water: it is taken onto the mixed dough's bones.
+    RehomeFilling(doughMixingReady.Get());
     if (DoughController* flour = doughMixingStart.Get()) flour->GetSceneObject().SetActive(false);
     if (WaterMeshController* water = waterController.Get()) water->GetSceneObject().SetActive(false);
     DoughController* ready = doughMixingReady.Get();

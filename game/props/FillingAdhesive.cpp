@@ -32,6 +32,7 @@ void FillingAdhesive::Reflect(Fields& f) {
 void FillingAdhesive::OnFirstFrame() {
     glue = false;
     moveToCenter = true;
+    restScale = GetTransform().LossyScale();
     if (LevelManager* level = LevelManager::Instance()) level->fillingParts.push_back(this);
 }
 
@@ -52,6 +53,16 @@ void FillingAdhesive::SetNewParent(SceneObject* new_parent, float scaleMultiplie
     LevelManager* level = LevelManager::Instance();
     Component* host = level ? static_cast<Component*>(level) : this;
     host->StartRoutine(ScaleControl_Coroutine(new_parent));
+}
+
+void FillingAdhesive::Rehome(Transform* new_parent) {
+    if (!new_parent) return;
+    StopAllRoutines();
+    Transform& t = GetTransform();
+    t.SetParent(new_parent, true);
+    const Vec3 s = new_parent->LossyScale();
+    auto part = [](float want, float has) { return has != 0.0f ? want / has : want; };
+    t.SetLocalScale({part(restScale.x, s.x), part(restScale.y, s.y), part(restScale.z, s.z)});
 }
 
 Routine FillingAdhesive::ScaleControl_Coroutine(SceneObject* new_parent) {

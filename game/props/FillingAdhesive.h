@@ -1,6 +1,7 @@
 // A filling piece that sticks to a water or dough bone and rides it until the bone is gone.
 #pragma once
 
+#include "engine/base/Math.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
@@ -15,6 +16,8 @@ public:
     bool glue = false;
     Ref<RigidBody> parentRigidbody;
     bool moveToCenter = true;
+    // The piece's size in the world when it started, which it takes again when re-homed.
+    Vec3 restScale = Vec3::One();
 
     bool MoveToCenter() const { return moveToCenter; }
     void SetMoveToCenter(bool value) { moveToCenter = value; }
@@ -28,6 +31,11 @@ public:
     // Scales the piece by `scaleMultiplier` and sticks it to `new_parent`, with the stick
     // routine owned by the level so it outlives the piece's own routines.
     void SetNewParent(SceneObject* new_parent, float scaleMultiplier);
+
+    // Moves the piece under `new_parent` where it is in the world, at its starting size, and
+    // ends its stick routine: the level re-homes the glued filling when the water it was
+    // stuck to goes away.
+    void Rehome(Transform* new_parent);
 
     Routine ScaleControl_Coroutine(SceneObject* new_parent);
     Routine Diving_Coroutine();

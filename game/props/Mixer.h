@@ -35,8 +35,9 @@ public:
     // The beaters stay still until the mixer reaches the bowl.
     void OnFirstFrame() override;
     void OnTriggerContact(Collider& other) override;
-    // The fillings' items, the loose pieces, the flour and the water: nothing else it sweeps
-    // through (the bowl, the forming dough, the mixing surface) is tested against it.
+    // The fillings' whole items, the loose layer (the lumps), the flour and the water: nothing
+    // else it sweeps through (the bowl, the forming dough, the mixing surface, the filling
+    // pieces) is tested against it.
     uint32_t TriggerContactLayers() const override;
 
     void StartRotation();

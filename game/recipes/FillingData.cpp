@@ -9,6 +9,18 @@
 
 namespace knead {
 
+namespace {
+// True when `object` and each of its parents up to `top` are switched on themselves.
+bool ActiveUpTo(const SceneObject& object, const SceneObject& top) {
+    for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) {
+        const SceneObject& o = t->GetSceneObject();
+        if (!o.ActiveSelf()) return false;
+        if (&o == &top) return true;
+    }
+    return true;
+}
+}  // namespace
+
 void FillingData::SettingFilling(OrderDataHandler& orderDataHandler) {
     SceneObject* pieces = FillingGO.Get();
     if (pieces) pieces->SetActive(true);
@@ -23,9 +35,13 @@ void FillingData::SettingFilling(OrderDataHandler& orderDataHandler) {
         // Replaced, not extended: only the chosen filling's pieces break and stick later.
         level->fillingControllers.clear();
         if (pieces) {
+            // The container above the filling is still switched off at the pick (the level
+            // shows it when the pieces drop), so the search cannot go by the hierarchy's active
+            // state: it takes every item whose own objects up to FillingGO are switched on.
             std::vector<FillingController*> found;
-            pieces->GetComponentsInChildren(found);
-            for (FillingController* c : found) level->fillingControllers.push_back(c);
+            pieces->GetComponentsInChildren(found, true);
+            for (FillingController* c : found)
+                if (ActiveUpTo(c->GetSceneObject(), *pieces)) level->fillingControllers.push_back(c);
         }
     }
 }

@@ -28,6 +28,14 @@ bool AudioManager::SoundOn() {
     return gm && gm->playerData.soundON;
 }
 
+void AudioManager::OnEnable() {
+    // The player's switch is off (without a game manager there is no switch to follow).
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->playerData.soundON) return;
+    if (AudioSource* ui = ui_audioSource.Get()) ui->SetEnabled(false);
+    ForceStopBackground();
+}
+
 void AudioManager::OnFirstFrame() {
     if (SoundOn()) playbackCoroutine = StartRoutine(PlaybackMusic_Coroutine());
 }

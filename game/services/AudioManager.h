@@ -44,6 +44,9 @@ public:
     knead::Game_Sounds* Game_Sounds() const { return game_sounds.get(); }
 
     void Reflect(Fields& f) override;
+    // With the player's sound switch off the UI and music sources are disabled as the scene
+    // loads, before anything sounds (the music source plays on enable).
+    void OnEnable() override;
     // Starts the music routine when sound is on.
     void OnFirstFrame() override;
 

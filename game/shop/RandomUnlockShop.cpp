@@ -26,11 +26,18 @@ void RandomUnlockShop::OnCreate() {
     Bind(exitButton, [this] { ExitShop(); });
 }
 
-void RandomUnlockShop::OnEnable() { Init(); }
+void RandomUnlockShop::OnEnable() {
+    if (previewPlinthGO) previewPlinthGO->SetActive(true);
+    Init();
+}
 
 void RandomUnlockShop::OnDisable() {
     StopRoutine(shuffle_);
+    Reveal();
     ResetCellScales();
+    StopRoutine(notice_);
+    if (notEnoughCoinsGO) notEnoughCoinsGO->SetActive(false);
+    if (previewPlinthGO) previewPlinthGO->SetActive(false);
     for (size_t i = 0; i < CellCount(); ++i)
         if (RandomUnlockCell* cell = CellAt(i)) cell->SetDeactiveView();
 }
@@ -39,7 +46,10 @@ void RandomUnlockShop::Init() {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     StopRoutine(shuffle_);
+    pendingReveal_ = nullptr;
     ResetCellScales();
+    StopRoutine(notice_);
+    if (notEnoughCoinsGO) notEnoughCoinsGO->SetActive(false);
     // The selection is rebuilt too: the cells' Init hides every highlight.
     SetCurrentCell(nullptr);
     if (priceUnlockTMP) priceUnlockTMP->text = std::to_string(Price(*gm));
@@ -56,6 +66,7 @@ void RandomUnlockShop::Init() {
         }
     }
     if (AllUnlocked(data)) HideUnlockButtons();
+    UpdateCoinsLook();
 }
 
 void RandomUnlockShop::OnSelectCell(RandomUnlockCell* cell) {
@@ -72,10 +83,19 @@ void RandomUnlockShop::UnlockForCoins() {
     if (!gm) return;
     int32_t price = Price(*gm);
     // Coins are only taken when there is something left to unlock for them.
-    if (gm->playerData.money < price || AllUnlocked(Record(*gm))) return;
+    if (AllUnlocked(Record(*gm))) return;
+    if (gm->playerData.money < price) {
+        // The press is answered: the player learns why nothing unlocked.
+        if (notEnoughCoinsGO && GetSceneObject().ActiveInHierarchy()) {
+            StopRoutine(notice_);
+            notice_ = StartRoutine(Notice_Coroutine());
+        }
+        return;
+    }
     gm->playerData.money -= price;
     UnlockRandomItem();
     shop_links::UpdateMoney();
+    UpdateCoinsLook();
 }
 
 void RandomUnlockShop::UnlockForAds() {
@@ -96,11 +116,49 @@ void RandomUnlockShop::UnlockRandomItem() {
     data.purchasedIndexes.push_back(pick);
     data.currentItem = pick;
     gm->playerData.SaveData();
-    OnSelectCell(CellAt(static_cast<size_t>(pick)));
-    if (AllUnlocked(data)) HideUnlockButtons();
+    // A wheel still running from an earlier unlock shows its result at once.
     StopRoutine(shuffle_);
+    Reveal();
     ResetCellScales();
-    if (GetSceneObject().ActiveInHierarchy()) shuffle_ = StartRoutine(Shuffle_Coroutine(pick));
+    if (AllUnlocked(data)) HideUnlockButtons();
+    RandomUnlockCell* cell = CellAt(static_cast<size_t>(pick));
+    if (!cell || !GetSceneObject().ActiveInHierarchy()) {
+        OnSelectCell(cell);
+        return;
+    }
+    // The new item is chosen now (leaving the shop keeps it) but stays drawn locked, and the old
+    // selection's highlight and preview go, until the wheel stops on it.
+    SetCurrentCell(cell);
+    for (size_t i = 0; i < CellCount(); ++i)
+        if (RandomUnlockCell* c = CellAt(i)) c->SetDeactiveView();
+    pendingReveal_ = cell;
+    shuffle_ = StartRoutine(Shuffle_Coroutine(pick));
+}
+
+void RandomUnlockShop::Reveal() {
+    RandomUnlockCell* cell = pendingReveal_;
+    pendingReveal_ = nullptr;
+    if (!cell) return;
+    if (cell != CurrentCell()) {
+        cell->UpdateView(false);
+        return;
+    }
+    for (size_t i = 0; i < CellCount(); ++i)
+        if (RandomUnlockCell* c = CellAt(i)) c->SetDeactiveView();
+    cell->SetActiveView();
+}
+
+void RandomUnlockShop::UpdateCoinsLook() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !unlockForCoinsButton) return;
+    unlockForCoinsButton->normalColor =
+        gm->playerData.money >= Price(*gm) ? Color::White() : kShortOfCoinsTint;
+}
+
+Routine RandomUnlockShop::Notice_Coroutine() {
+    notEnoughCoinsGO->SetActive(true);
+    co_await WaitSeconds(kNoticeSeconds);
+    notEnoughCoinsGO->SetActive(false);
 }
 
 void RandomUnlockShop::ExitShop() {
@@ -137,8 +195,13 @@ Routine RandomUnlockShop::Shuffle_Coroutine(int finalIndex) {
         ResetCellScales();
         if (RandomUnlockCell* c = CellAt(static_cast<size_t>(shown)))
             c->GetTransform().SetLocalScale(last ? Vec3(1.18f, 1.18f, 1) : Vec3(1.1f, 1.1f, 1));
-        if (last) shop_links::PlayUnlockFinal();
-        else shop_links::PlayUnlockIteration();
+        if (last) {
+            // The wheel has stopped: only now does the player see what it gave.
+            Reveal();
+            shop_links::PlayUnlockFinal();
+        } else {
+            shop_links::PlayUnlockIteration();
+        }
         // Each hop a little longer than the one before, like a wheel running down.
         co_await WaitSeconds(last ? 0.3f : kShuffleStep * (1.0f + 0.4f * static_cast<float>(k)));
     }

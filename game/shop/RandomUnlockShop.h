@@ -8,6 +8,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "engine/base/Math.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
@@ -23,6 +24,10 @@ public:
     Ref<Text> priceUnlockTMP;
     Ref<Button> unlockForAdsButton;
     Ref<Button> exitButton;
+    // "Not enough coins": shown for a moment when the unlock is pressed without the price.
+    Ref<SceneObject> notEnoughCoinsGO;
+    // What the 3D previews stand on; up only while the window is open.
+    Ref<SceneObject> previewPlinthGO;
 
     // Fills the window from the save record; runs on every opening (OnEnable calls it).
     void Init();
@@ -44,6 +49,11 @@ public:
     // Seconds of the little show after an unlock (the unlock itself is immediate).
     static constexpr float kShuffleStep = 0.07f;
     static constexpr int kShuffleHops = 7;
+    // How long "Not enough coins" stays up.
+    static constexpr float kNoticeSeconds = 1.6f;
+    // The unlock-for-coins button's look while the balance is below the price: it stays
+    // pressable (the press says why nothing happens) but reads as out of reach.
+    static constexpr Color kShortOfCoinsTint{0.78f, 0.78f, 0.78f, 0.5f};
 
 protected:
     virtual PurchasedData& Record(GameManager& gm) const = 0;
@@ -64,7 +74,16 @@ private:
     // The cells light up one after another, slowing down, and stop on the unlocked one.
     Routine Shuffle_Coroutine(int finalIndex);
     void ResetCellScales();
+    // Shows the cell the wheel stopped on: unlocked, and selected unless the player picked
+    // another one while the wheel ran.
+    void Reveal();
+    // The unlock button's look follows the balance.
+    void UpdateCoinsLook();
+    Routine Notice_Coroutine();
     RoutineHandle shuffle_;
+    RoutineHandle notice_;
+    // The unlocked cell still drawn locked while the wheel runs; null when none.
+    RandomUnlockCell* pendingReveal_ = nullptr;
 };
 
 }  // namespace knead

@@ -2,7 +2,9 @@
 #include "game/shop/ShopLinks.h"
 
 #include "engine/scene/SceneObject.h"
+#include "game/level/LevelManager.h"
 #include "game/recipes/DecorHandler.h"
+#include "game/services/AudioManager.h"
 #include "game/ui/UI_MainManager.h"
 #include "game/ui/UI_OrderCard.h"
 #include "game/ui/UI_Shop.h"
@@ -14,13 +16,20 @@ void PlayClick() {
     if (UI_MainManager* ui = UI_MainManager::Instance()) ui->PlayClickSound();
 }
 
-void PlayUnlockIteration() {
-    if (UI_MainManager* ui = UI_MainManager::Instance()) ui->PlaySound_RandomizedBuyIteration();
+namespace {
+// The wheel's tick and chime play on a spare source of the audio pool rather than the one
+// interface source: a tick in the same frame as a press would otherwise cut the press's click
+// off (the interface source plays one sound at a time).
+void PlayOnOwnSource(Ref<AudioSource> UI_Sounds::*sound) {
+    LevelManager* level = LevelManager::Instance();
+    AudioManager* audio = level ? level->audioManager.Get() : nullptr;
+    if (audio) audio->PlayAudioClone(audio->UI_Sounds().*sound);
 }
+}  // namespace
 
-void PlayUnlockFinal() {
-    if (UI_MainManager* ui = UI_MainManager::Instance()) ui->PlaySound_RandomizedBuyFinal();
-}
+void PlayUnlockIteration() { PlayOnOwnSource(&UI_Sounds::RandomizedBuyIteration); }
+
+void PlayUnlockFinal() { PlayOnOwnSource(&UI_Sounds::RandomizedBuyFinal); }
 
 void UpdateMoney() {
     if (UI_MainManager* ui = UI_MainManager::Instance()) ui->UpdateMoneyUI();

@@ -10,7 +10,7 @@ KNEAD_REGISTER_COMPONENT(UI_BowlShop);
 
 void UI_BowlShop::Reflect(Fields& f) {
     f("unlockForCoinsButton", unlockForCoinsButton)("priceUnlockTMP", priceUnlockTMP)(
-        "unlockForAdsButton", unlockForAdsButton)("exitButton", exitButton)("ui_cells", ui_cells)(
+        "unlockForAdsButton", unlockForAdsButton)("exitButton", exitButton)("notEnoughCoinsGO", notEnoughCoinsGO)("previewPlinthGO", previewPlinthGO)("ui_cells", ui_cells)(
         "currentCell", currentCell);
 }
 

@@ -1,5 +1,6 @@
-// The info window's buttons. The addresses come only from the build settings and go to the
-// platform opener, which takes nothing but https addresses and never runs a shell.
+// The info window's buttons. An address set in the build settings goes to the platform opener,
+// which takes nothing but https addresses and never runs a shell; without one, the page that
+// ships with the game opens.
 #include "game/ui/UI_InfoWindow.h"
 
 #include <string>
@@ -21,15 +22,19 @@ void Bind(const Ref<Button>& button, UiEvent::Listener listener) {
     button->AddListener(std::move(listener));
 }
 
-void OpenPage(const char* setting) {
+void OpenPage(const char* setting, const char* bundled) {
     shop_links::PlayClick();
-    OpenUrl(Setting(setting));
+    std::string url = Setting(setting);
+    if (url.empty())
+        OpenBundledPage(bundled);
+    else
+        OpenUrl(url);
 }
 }  // namespace
 
 void UI_InfoWindow::OnFirstFrame() {
-    Bind(termsOfUseButton, [] { OpenPage(kTermsSetting); });
-    Bind(privacyPolicyButton, [] { OpenPage(kPrivacySetting); });
+    Bind(termsOfUseButton, [] { OpenPage(kTermsSetting, kTermsPage); });
+    Bind(privacyPolicyButton, [] { OpenPage(kPrivacySetting, kPrivacyPage); });
     Bind(closeButton, [this] {
         shop_links::PlayClick();
         GetSceneObject().SetActive(false);

@@ -1,4 +1,4 @@
-// The info window: the publisher's terms-of-use and privacy-policy pages, and a close button.
+// The info window: the terms-of-use and privacy-policy pages, and a close button.
 #pragma once
 
 #include "engine/scene/Component.h"
@@ -19,9 +19,12 @@ public:
     }
     void OnFirstFrame() override;
 
-    // The build settings that hold the two page addresses.
+    // The build settings that hold the two page addresses; when one is empty, the page that
+    // ships with the game (in the content folder) opens instead.
     static constexpr const char* kTermsSetting = "terms_url";
     static constexpr const char* kPrivacySetting = "privacy_url";
+    static constexpr const char* kTermsPage = "legal/terms.html";
+    static constexpr const char* kPrivacyPage = "legal/privacy.html";
 };
 
 }  // namespace knead

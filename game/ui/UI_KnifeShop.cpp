@@ -10,7 +10,7 @@ KNEAD_REGISTER_COMPONENT(UI_KnifeShop);
 
 void UI_KnifeShop::Reflect(Fields& f) {
     f("unlockForCoinsButton", unlockForCoinsButton)("priceUnlockTMP", priceUnlockTMP)(
-        "unlockForAdsButton", unlockForAdsButton)("exitButton", exitButton)("knifeCells", knifeCells)(
+        "unlockForAdsButton", unlockForAdsButton)("exitButton", exitButton)("notEnoughCoinsGO", notEnoughCoinsGO)("previewPlinthGO", previewPlinthGO)("knifeCells", knifeCells)(
         "currentCell", currentCell);
 }
 

@@ -36,7 +36,8 @@ void UI_Shop::Reflect(Fields& f) {
     f("GameBowlContainer", GameBowlContainer)("GameKnifeContainer", GameKnifeContainer)(
         "GameRoomContainer", GameRoomContainer)("closeButton", closeButton)("buyButton", buyButton)(
         "priceTMP", priceTMP)("useButton", useButton)("usedLabel", usedLabel)("bowlTab", bowlTab)(
-        "knifeTab", knifeTab)("roomsTab", roomsTab)("tabs", tabs)("currentTab", currentTab);
+        "knifeTab", knifeTab)("roomsTab", roomsTab)("tabs", tabs)("currentTab", currentTab)("buyBlocker", buyBlocker)(
+        "notEnoughCoinsGO", notEnoughCoinsGO);
 }
 
 void UI_Shop::OnCreate() {
@@ -46,6 +47,35 @@ void UI_Shop::OnCreate() {
     GameManager* gm = GameManager::Instance();
     if (priceTMP) priceTMP->text = gm ? std::to_string(gm->PriceUnlockBowl) : "100";
     if (gm && buyButton && gm->playerData.money == 0) buyButton->interactable = false;
+    Bind(buyBlocker, [this] {
+        shop_links::PlayClick();
+        ShowNotEnoughCoins();
+    });
+    UpdateBlocker();
+    SetActive(notEnoughCoinsGO.Get(), false);
+}
+
+void UI_Shop::OnDisable() {
+    StopRoutine(notice_);
+    SetActive(notEnoughCoinsGO.Get(), false);
+}
+
+void UI_Shop::UpdateBlocker() {
+    if (!buyBlocker) return;
+    bool outOfReach = buyButton && buyButton->GetSceneObject().ActiveSelf() && !buyButton->interactable;
+    buyBlocker->GetSceneObject().SetActive(outOfReach);
+}
+
+void UI_Shop::ShowNotEnoughCoins() {
+    if (!notEnoughCoinsGO || !GetSceneObject().ActiveInHierarchy()) return;
+    StopRoutine(notice_);
+    notice_ = StartRoutine(Notice_Coroutine());
+}
+
+Routine UI_Shop::Notice_Coroutine() {
+    notEnoughCoinsGO->SetActive(true);
+    co_await WaitSeconds(kNoticeSeconds);
+    notEnoughCoinsGO->SetActive(false);
 }
 
 void UI_Shop::ClearTestModels() {
@@ -132,6 +162,7 @@ void UI_Shop::UpdateBuyUseBlock() {
         SetActive(use, false);
         SetActive(usedLabel.Get(), false);
     }
+    UpdateBlocker();
 }
 
 void UI_Shop::ClickBuy() {

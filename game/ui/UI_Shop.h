@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneObject.h"
@@ -33,6 +34,12 @@ public:
     Ref<UI_ShopTab> roomsTab;
     std::vector<Ref<UI_ShopTab>> tabs;
     Ref<UI_ShopTab> currentTab;
+    // A clear press target over the buy button, up while the button is out of reach (a
+    // non-interactable button clicks nothing): pressing it shows `notEnoughCoinsGO` for a moment.
+    Ref<Button> buyBlocker;
+    Ref<SceneObject> notEnoughCoinsGO;
+
+    static constexpr float kNoticeSeconds = 1.6f;
 
     // Hides the kitchen's placeholder bowl and knife models (the room container is left alone).
     void ClearTestModels();
@@ -52,6 +59,13 @@ public:
 
     void Reflect(Fields& f) override;
     void OnCreate() override;
+    void OnDisable() override;
+
+private:
+    void UpdateBlocker();
+    void ShowNotEnoughCoins();
+    Routine Notice_Coroutine();
+    RoutineHandle notice_;
 };
 
 }  // namespace knead

@@ -14,7 +14,7 @@ KNEAD_REGISTER_COMPONENT(UI_ShopPage);
 
 void UI_ShopPage::Reflect(Fields& f) {
     f("CellsContainer", CellsContainer)("PreviewModelsContainer", PreviewModelsContainer)(
-        "CellPrefab", CellPrefab)("ui_cells", ui_cells)("currentCell", currentCell)(
+        "CellPrefab", CellPrefab)("previewPlinthGO", previewPlinthGO)("ui_cells", ui_cells)("currentCell", currentCell)(
         "gameModelContainer", gameModelContainer);
 }
 
@@ -45,6 +45,7 @@ void UI_ShopPage::Init(PurchasedData* data, const SO_PurchasedList* pList,
             int index = static_cast<int>(i);
             bool bought = record.IsPurchased(index);
             cell->Init(this, index, bought, entry.Icon, model);
+            if (GameManager* gm = GameManager::Instance(); gm && Price(*gm) >= 0) cell->SetPrice(Price(*gm));
             if (bought && index == record.currentItem) OnSelectCell(cell);
             ui_cells.push_back(cell);
         }
@@ -78,11 +79,13 @@ void UI_ShopPage::Open() {
     for (const Ref<UI_ShopPageCell>& c : ui_cells)
         if (c) c->SetModelParent(PreviewModelsContainer.Get());
     if (UI_ShopPageCell* cell = currentCell.Get()) cell->SetActiveView(IsCurrent(*cell));
+    if (previewPlinthGO) previewPlinthGO->SetActive(true);
     GetSceneObject().SetActive(true);
 }
 
 void UI_ShopPage::Close() {
     GetSceneObject().SetActive(false);
+    if (previewPlinthGO) previewPlinthGO->SetActive(false);
     for (const Ref<UI_ShopPageCell>& c : ui_cells) {
         if (!c) continue;
         c->SetModelParent(gameModelContainer.Get());

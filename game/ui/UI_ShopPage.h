@@ -23,6 +23,8 @@ public:
     Ref<Transform> CellsContainer;
     // The preview stand.
     Ref<Transform> PreviewModelsContainer;
+    // What the previews stand on; up only while the page is open.
+    Ref<SceneObject> previewPlinthGO;
     // Template of a cell; it carries a UI_ShopPageCell.
     std::shared_ptr<Template> CellPrefab;
     std::vector<Ref<UI_ShopPageCell>> ui_cells;

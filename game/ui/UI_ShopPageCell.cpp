@@ -1,6 +1,8 @@
 // The tabbed-shop cell's looks, model and press.
 #include "game/ui/UI_ShopPageCell.h"
 
+#include <string>
+
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
@@ -21,7 +23,7 @@ void UI_ShopPageCell::Reflect(Fields& f) {
     f("button", button)("imageButton", imageButton)("colorNormalButton", colorNormalButton)(
         "colorLockButton", colorLockButton)("lockIcon", lockIcon)("Icon", Icon)(
         "selectMarkGO", selectMarkGO)("currentMarkGO", currentMarkGO)("buyEffectPS", buyEffectPS)(
-        "modelGO", modelGO)("isLock", isLock)("shopPage", shopPage)("index", index);
+        "priceTagGO", priceTagGO)("priceTMP", priceTMP)("modelGO", modelGO)("isLock", isLock)("shopPage", shopPage)("index", index);
 }
 
 void UI_ShopPageCell::Init(UI_ShopPage* parent, int _index, bool _isPurchased,
@@ -46,6 +48,11 @@ void UI_ShopPageCell::ApplyLockLook() {
     if (lockIcon) lockIcon->GetSceneObject().SetActive(isLock);
     if (Icon) Icon->GetSceneObject().SetActive(!isLock);
     if (imageButton) imageButton->color = isLock ? colorLockButton : colorNormalButton;
+    SetActive(priceTagGO, isLock);
+}
+
+void UI_ShopPageCell::SetPrice(int32_t price) {
+    if (priceTMP) priceTMP->text = std::to_string(price);
 }
 
 void UI_ShopPageCell::SetModelParent(Transform* new_parent) {

@@ -15,6 +15,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace knead {
 
@@ -32,6 +33,9 @@ public:
     Ref<SceneObject> selectMarkGO;
     Ref<SceneObject> currentMarkGO;
     Ref<ParticleEffect> buyEffectPS;
+    // The price tag a locked cell wears, and its figure (the page writes it).
+    Ref<SceneObject> priceTagGO;
+    Ref<Text> priceTMP;
     Ref<SceneObject> modelGO;
     bool isLock = true;
     Ref<UI_ShopPage> shopPage;
@@ -43,6 +47,8 @@ public:
     // Moves the model under `new_parent` at its origin, unturned, at scale 1.
     void SetModelParent(Transform* new_parent);
     void UpdateView(bool _isLock);
+    // The figure on the price tag.
+    void SetPrice(int32_t price);
     // Selected: the selection mark and the model shown; a room decor also dresses the stove.
     void SetActiveView(bool isCurrent);
     void SetDeactiveView(bool isCurrent);

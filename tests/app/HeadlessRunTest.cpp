@@ -108,6 +108,32 @@ TEST_F(HeadlessRun, BadFlagsEndWithExitCodeTwo) {
     EXPECT_NE(out.find("0."), std::string::npos);
 }
 
+// Links in place of the game's own files in its data folder are not followed: a linked lock
+// file ends the run at once (exit 2, one line naming it), a linked analytics log is left alone
+// with a warning while the game plays on. Nothing outside the folder is created or changed.
+TEST_F(HeadlessRun, LinksInTheDataFolderAreNotFollowed) {
+    const std::filesystem::path data = dir / "data", outside = dir / "outside";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "notes.txt") << "kept\n";
+    const std::string args = "--headless --frames 30 --data-dir " + data.string();
+
+    std::filesystem::create_symlink(outside / "made-by-knead", data / "knead.lock");
+    std::string out;
+    EXPECT_EQ(RunKnead(args, &out), 2) << out;
+    EXPECT_NE(out.find("knead.lock is a symbolic link"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(outside / "made-by-knead"));
+    EXPECT_FALSE(std::filesystem::exists(data / "prefs.json")) << "nothing was touched";
+    std::filesystem::remove(data / "knead.lock");
+
+    std::filesystem::create_symlink(outside / "notes.txt", data / "analytics.jsonl");
+    EXPECT_EQ(RunKnead(args, &out), 0) << out;
+    EXPECT_NE(out.find("analytics.jsonl is a symbolic link"), std::string::npos) << out;
+    EXPECT_EQ(Slurp(outside / "notes.txt"), "kept\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(data / "analytics.jsonl"));
+    EXPECT_TRUE(std::filesystem::exists(data / "prefs.json")) << "the game itself ran";
+}
+
 // A replay that cannot be read, a folder among them, ends the run like a bad command line.
 TEST_F(HeadlessRun, UnreadableReplayEndsWithExitCodeTwo) {
     std::filesystem::create_directories(dir / "replays");

@@ -99,6 +99,13 @@ class ScratchFolder {
 };
 
 // Runs the generator; returns its exit status (-1 when it could not be run).
+// Puts into a scratch data folder the hand-written pages every run needs (content/data/legal/,
+// taken from the build's content folder, which holds copies of them).
+inline void AddLegalPages(const fs::path& data) {
+    for (const char* name : {"terms.html", "privacy.html"})
+        WriteBytes(data / "legal" / name, ReadBytes(fs::path(ContentDir()) / "legal" / name));
+}
+
 inline int RunGenerator(const std::string& args) {
     std::string cmd = "'" + GeneratorPath() + "' " + args + " > /dev/null 2>&1";
     int status = std::system(cmd.c_str());

@@ -31,6 +31,7 @@ std::string Args(const fs::path& out, const fs::path& data) {
 
 TEST(GeneratorRun, TwoRunsWriteTheSameBytes) {
     ScratchFolder a, b, data;
+    AddLegalPages(data.Path());
     ASSERT_EQ(RunGenerator(Args(a.Path() / "content", data.Path())), 0);
     ASSERT_EQ(RunGenerator(Args(b.Path() / "content", data.Path())), 0);
     auto first = Snapshot(a.Path() / "content"), second = Snapshot(b.Path() / "content");
@@ -48,6 +49,7 @@ TEST(GeneratorRun, TwoRunsWriteTheSameBytes) {
 
 TEST(GeneratorRun, HandMadeFilesReplaceGeneratedOnes) {
     ScratchFolder out, data;
+    AddLegalPages(data.Path());
     fs::path overrides = data.Path() / "overrides";
     const std::vector<uint8_t> wood = {'h', 'a', 'n', 'd', '-', 'm', 'a', 'd', 'e'};
     WriteBytes(overrides / "textures/wood.png", wood);
@@ -76,6 +78,7 @@ TEST(GeneratorRun, HandMadeFilesReplaceGeneratedOnes) {
 
 TEST(GeneratorRun, RemovesOnlyWhatItWroteBefore) {
     ScratchFolder out, data;
+    AddLegalPages(data.Path());
     fs::path content = out.Path() / "content";
     ASSERT_EQ(RunGenerator(Args(content, data.Path())), 0);
     // A file of an earlier run that this one no longer makes, a file someone else put there,

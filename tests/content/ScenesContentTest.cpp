@@ -111,7 +111,10 @@ class ScenesContent : public ContentTest {
         std::vector<std::string> resting = Boxes();
         for (const char* prop : {"Bowl", "Jug", "Board", "BeaterLeft", "BeaterRight"}) resting.push_back(prop);
         for (const std::string& prop : resting) EXPECT_NEAR(LowestPoint(prop), kCounterTop, 0.01f) << prop;
-        EXPECT_NEAR(LowestPoint("Knife"), kCounterTop + 0.05f, 0.01f) << "on the board";
+        // In MAIN the knife is the knife in use beside the board (the shop's choice); no other
+        // knife lies on the board. The showroom has the kitchen's own knife on it.
+        if (world_.Find("FlourBoxes")) EXPECT_EQ(world_.Find("Knife"), nullptr) << "a second knife on the board";
+        else EXPECT_NEAR(LowestPoint("Knife"), kCounterTop + 0.05f, 0.01f) << "on the board";
         EXPECT_NEAR(LowestPoint("Stove"), 0.0f, 0.01f);
         EXPECT_NEAR(LowestPoint("Counter"), 0.0f, 0.01f);
     }

@@ -42,11 +42,11 @@ inline const std::vector<FlourDef>& Flours() {
          Color::Hex(0xD39448), Color::Hex(0xF8EED6)},
         {"Rye", "rye", Color::Hex(0xBFA27A), Color::Hex(0xB58D62), Color::Hex(0xD4C09F),
          Color::Hex(0x9C6B3D), Color::Hex(0xD8C4A0)},
-        {"WholeGrain", "whole_grain", Color::Hex(0xC89B6D), Color::Hex(0xC98F5B),
+        {"WholeGrain", "whole_grain", Color::Hex(0xC89B6D), Color::Hex(0xC27A45),
          Color::Hex(0xDCBD97), Color::Hex(0xAA7140), Color::Hex(0xE0C39E)},
         {"Corn", "corn", Color::Hex(0xF2C94C), Color::Hex(0xF4B937), Color::Hex(0xF6DC86),
          Color::Hex(0xDA9B30), Color::Hex(0xF8E296)},
-        {"Buckwheat", "buckwheat", Color::Hex(0x9E8062), Color::Hex(0x9C7A5C), Color::Hex(0xBBA386),
+        {"Buckwheat", "buckwheat", Color::Hex(0x9E8062), Color::Hex(0x93A87F), Color::Hex(0xBBA386),
          Color::Hex(0x80593A), Color::Hex(0xC2AC92)},
     };
     return flours;

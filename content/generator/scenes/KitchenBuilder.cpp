@@ -17,6 +17,8 @@ namespace {
 constexpr float kWallFront = 2.98f;
 constexpr float kCounterDepth = 1.3f;
 constexpr float kCounterZ = kWallFront - kCounterDepth * 0.5f;
+// The narrowest view across the screen, in degrees: the bowl view's props all fit in it.
+constexpr float kMinHorizontalFov = 24.5f;
 // The flours whose boxes stand on the counter (the game swaps in the chosen ones by name).
 const char* const kBoxFlours[3] = {"wheat", "rye", "corn"};
 
@@ -55,7 +57,7 @@ Vec3 KitchenBuilder::BowlPosition() {
 }
 
 Vec3 KitchenBuilder::BoardPosition() {
-    return {-0.86f, kCounterTop, kCounterZ - 0.26f};
+    return {-1.5f, kCounterTop, kCounterZ - 0.26f};
 }
 
 KitchenBuilder::Ids KitchenBuilder::Build(SceneWriter& s) {
@@ -139,6 +141,8 @@ KitchenBuilder::Ids KitchenBuilder::Build(SceneWriter& s) {
                         {"nearClip", 0.1},
                         {"farClip", 60},
                         {"backgroundColor", ToJson(palette::kWall)}});
+    // Tall phones see the counter as wide as a 9:16 one does, so nothing is cut at the sides.
+    s.AddComponent(ids.camera, "ScreenFitCamera", Json{{"minHorizontalFov", kMinHorizontalFov}});
     return ids;
 }
 

@@ -92,7 +92,13 @@ void AddCut(MeshBuilder& b, const Loaf& loaf, float x, bool facePlusX, const std
     b.UseSlot(crust);
     b.AddGrid(1, kSection, [&](float u, float v) { return at(v, 1.0f - 0.08f * u); });
     b.UseSlot(crumb);
+    const uint32_t first = b.VertexCount();
     b.AddGrid(4, kSection, [&](float u, float v) { return at(v, 0.92f * (1.0f - u)); });
+    // The crumb's picture lies flat on the face, evenly, not wound round its middle.
+    for (uint32_t k = first; k < b.VertexCount(); ++k) {
+        const Vec3 q = b.Positions()[k];
+        b.Uvs()[k] = {q.z / loaf.width + 0.5f, q.y / loaf.width};
+    }
 }
 
 void WholeLoaf(ContentContext& ctx, const Loaf& loaf) {
@@ -111,10 +117,18 @@ void WholeLoaf(ContentContext& ctx, const Loaf& loaf) {
         extras.points[p + "offset"] = {mid, 0, 0};
         extras.points[p + "begin"] = {a, loaf.TopAt(a) + 0.02f, 0};
         extras.points[p + "end"] = {a, 0.004f, 0};
-        Vec3 c = loaf.Centre(mid);
-        extras.points[p + "filling_0"] = c + (loaf.Crust(mid, 0.9f) - c) * 0.45f;
-        extras.points[p + "filling_1"] = c + (loaf.Crust(mid, 2.6f) - c) * 0.5f;
-        extras.points[p + "filling_2"] = c + (loaf.Crust(mid, 4.4f) - c) * 0.35f;
+        // Filling pieces sit in the part's cut faces, half in the crumb, so every slice shows
+        // its filling where the knife went through: three on each face (an end piece has one).
+        int spot = 0;
+        for (const bool low : {true, false}) {
+            if (low ? i == loaf.parts - 1 : i == 0) continue;  // the loaf's ends are crust
+            const float x = low ? a + 0.003f : z - 0.003f;
+            const Vec3 c = loaf.Centre(x);
+            const float turn = low ? 0.0f : 0.5f;  // the two faces' pieces in different places
+            extras.points[p + "filling_" + std::to_string(spot++)] = c + (loaf.Crust(x, 0.9f + turn) - c) * 0.5f;
+            extras.points[p + "filling_" + std::to_string(spot++)] = c + (loaf.Crust(x, 2.6f + turn) - c) * 0.55f;
+            extras.points[p + "filling_" + std::to_string(spot++)] = c + (loaf.Crust(x, 4.6f + turn) - c) * 0.3f;
+        }
     }
     WriteMesh(ctx, b, std::move(extras));
 }

@@ -1,6 +1,7 @@
 // The flour-box animator: each box's flight from its slot to the pouring pose over the bowl
 // ("AddFlour_" + key, ending with OnEndFlyFlourBoxToBowl) and back ("Back").
 #include <algorithm>
+#include <vector>
 
 #include "lib/ContentContext.h"
 #include "lib/ContentStep.h"
@@ -13,31 +14,41 @@ namespace {
 
 constexpr float kFlySeconds = 1.2f;
 constexpr float kBackSeconds = 1.0f;
-// How far the arc rises above the higher end of the flight.
-constexpr float kArcHeight = 0.3f;
+// How far the arc rises above the higher end of the flight, and the straight rise off the slot
+// (above the neighbouring boxes).
+constexpr float kArcHeight = 0.15f;
+constexpr float kLift = 0.4f;
 
 std::string FlyClip(int i) { return "anim/flour_box_fly_" + flourboxes::SlotKey(i) + ".clip.json"; }
 std::string BackClip(int i) { return "anim/flour_box_back_" + flourboxes::SlotKey(i) + ".clip.json"; }
 
-// An eased arc from one pose to another: up, over and down, turning on the way.
-Json Flight(const std::string& name, const std::string& path, Vec3 fromPos, Vec3 fromEuler, Vec3 toPos,
-            Vec3 toEuler, float seconds, const std::string& endEvent) {
-    Vec3 mid = (fromPos + toPos) * 0.5f;
-    mid.y = std::max(fromPos.y, toPos.y) + kArcHeight;
-    Json position{{"path", path},
-                  {"property", "localPosition"},
-                  {"interpolation", "smooth"},
-                  {"keys", Json::array({Json{{"t", 0}, {"v", ToJson(fromPos)}},
-                                        Json{{"t", Tidy(seconds * 0.45f)}, {"v", ToJson(mid)}},
-                                        Json{{"t", Tidy(seconds)}, {"v", ToJson(toPos)}}})}};
-    // The turn starts a little after take-off and is done just before arrival.
-    Json rotation{{"path", path},
-                  {"property", "localRotation"},
-                  {"interpolation", "smooth"},
-                  {"keys", Json::array({Json{{"t", 0}, {"v", ToJson(fromEuler)}},
-                                        Json{{"t", Tidy(seconds * 0.15f)}, {"v", ToJson(fromEuler)}},
-                                        Json{{"t", Tidy(seconds * 0.9f)}, {"v", ToJson(toEuler)}},
-                                        Json{{"t", Tidy(seconds)}, {"v", ToJson(toEuler)}}})}};
+// An eased flight between the slot and the pouring pose: straight up from the slot first, clear
+// of the boxes beside it, then over on an arc, turning on the way. `toSlot` flies it home.
+Json Flight(const std::string& name, const std::string& path, Vec3 slotPos, const Quat& slotTurn, Vec3 pourPos,
+            const Quat& pourTurn, bool toSlot, float seconds, const std::string& endEvent) {
+    const Vec3 lifted = slotPos + Vec3{0, kLift, 0};
+    Vec3 mid = (lifted + pourPos) * 0.5f;
+    mid.y = std::max(lifted.y, pourPos.y) + kArcHeight;
+    struct Key {
+        float t;
+        Vec3 at;
+        Quat turn;
+    };
+    std::vector<Key> keys = {{0, slotPos, slotTurn},
+                             {0.25f, lifted, slotTurn},
+                             {0.6f, mid, Slerp(slotTurn, pourTurn, 0.5f)},
+                             {1, pourPos, pourTurn}};
+    if (toSlot) {
+        std::reverse(keys.begin(), keys.end());
+        for (Key& k : keys) k.t = 1 - k.t;
+    }
+    Json positions = Json::array(), rotations = Json::array();
+    for (const Key& k : keys) {
+        positions.push_back(Json{{"t", Tidy(seconds * k.t)}, {"v", ToJson(k.at)}});
+        rotations.push_back(Json{{"t", Tidy(seconds * k.t)}, {"v", ToJson(k.turn)}});
+    }
+    Json position{{"path", path}, {"property", "localPosition"}, {"interpolation", "smooth"}, {"keys", positions}};
+    Json rotation{{"path", path}, {"property", "localRotation"}, {"interpolation", "smooth"}, {"keys", rotations}};
     return Json{{"name", name},
                 {"length", Tidy(seconds)},
                 {"loop", false},
@@ -52,13 +63,14 @@ void WriteFlourBoxAnimator(ContentContext& ctx) {
     for (int i = 0; i < flourboxes::kSlots; ++i) {
         std::string key = flourboxes::SlotKey(i);
         std::string path = flourboxes::SlotName(i);
-        Vec3 slot = flourboxes::SlotPosition(i);
-        Vec3 slotTurn = flourboxes::SlotEuler(i);
-        ctx.WriteJson(FlyClip(i), Flight("flour_box_fly_" + key, path, slot, slotTurn, flourboxes::PourPosition(),
-                                         flourboxes::PourEuler(), kFlySeconds, "OnEndFlyFlourBoxToBowl"));
-        ctx.WriteJson(BackClip(i), Flight("flour_box_back_" + key, path, flourboxes::PourPosition(),
-                                          flourboxes::PourEuler(), slot, slotTurn, kBackSeconds,
-                                          "OnEndFlyFlourBoxToBack"));
+        const Vec3 slot = flourboxes::SlotPosition(i);
+        const Quat slotTurn = Euler(flourboxes::SlotEuler(i));
+        const Vec3 pour = flourboxes::PourPosition();
+        const Quat pourTurn = flourboxes::PourRotation();
+        ctx.WriteJson(FlyClip(i), Flight("flour_box_fly_" + key, path, slot, slotTurn, pour, pourTurn, false,
+                                         kFlySeconds, "OnEndFlyFlourBoxToBowl"));
+        ctx.WriteJson(BackClip(i), Flight("flour_box_back_" + key, path, slot, slotTurn, pour, pourTurn, true,
+                                          kBackSeconds, "OnEndFlyFlourBoxToBack"));
         std::string fly = "AddFlour_" + key;
         std::string back = "Back_" + key;
         parameters.push_back(Json{{"name", fly}, {"type", "trigger"}});

@@ -29,8 +29,21 @@ inline Vec3 SlotEuler(int i) {
     return {0, yaw[i], 0};
 }
 
-// Tipped toward the bowl from its left, the opening just over the rim's middle.
-inline Vec3 PourPosition() { return KitchenBuilder::BowlPosition() + Vec3{-0.32f, 0.38f, 0.0f}; }
-inline Vec3 PourEuler() { return {0, 0, -110.0f}; }
+// Where a box pours: it arrives from the bowl's left leaning well over it (60 degrees), and the
+// flour control's quarter turn about the box's own x axis (its pitch) then points the opening
+// 60 degrees down into the bowl from a little left of the middle, so the stream lands in the
+// middle. The pose's up is the box's up on arrival and its forward the way the opening faces
+// once tipped.
+inline Quat PourRotation() {
+    const Vec3 tipped{0.5f, -0.866f, 0};
+    const Vec3 leaning{0.866f, 0.5f, 0};
+    return LookRotation(tipped, leaning);
+}
+inline Vec3 PourPosition() {
+    const float opening = MeshRegistry::Get("flour_box_wheat").Point("opening").y;
+    const Vec3 tipped = PourRotation() * Vec3{0, 0, 1};
+    // The opening 32 cm above the bowl's base (its rim is at 20 cm) once tipped.
+    return KitchenBuilder::BowlPosition() + Vec3{-0.1f, 0.32f, 0} - tipped * opening;
+}
 
 }  // namespace knead::content::flourboxes

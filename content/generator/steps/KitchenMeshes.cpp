@@ -34,16 +34,18 @@ void Counter(ContentContext& ctx) {
     float doorW = (width - 0.2f) / doors;
     for (int i = 0; i < doors; ++i) {
         float x = -width * 0.5f + 0.1f + doorW * (i + 0.5f);
-        Box(b, {x, 0.9f, -depth * 0.5f + 0.07f}, {doorW - 0.05f, 1.35f, 0.04f}, 0.02f);
+        // Doors close side by side: a wide gap showed the dark body behind as an upright stick.
+        Box(b, {x, 0.9f, -depth * 0.5f + 0.07f}, {doorW - 0.012f, 1.35f, 0.04f}, 0.006f);
     }
     b.UseSlot("StoveInside");
     Box(b, {0, 0.045f, 0.1f}, {width - 0.2f, 0.09f, depth - 0.3f}, 0.01f);  // toe kick, in shadow
+    // A short bar pull lying across the top of each door: seen from the bowl view's height
+    // it reads as a handle, where upright pegs between the doors read as stray sticks.
     b.UseSlot("CabinetHandle");
     for (int i = 0; i < doors; ++i) {
-        float x = -width * 0.5f + 0.1f + doorW * (i + 0.5f) +
-                  (i % 2 == 0 ? doorW * 0.36f : -doorW * 0.36f);
-        b.SetTransform(Mat4::TRS({x, 1.3f, -depth * 0.5f + 0.035f}, Quat::Identity(), Vec3::One()));
-        shapes::Capsule(b, 0.018f, 0.22f, 10);
+        float x = -width * 0.5f + 0.1f + doorW * (i + 0.5f);
+        b.SetTransform(Mat4::TRS({x, 1.46f, -depth * 0.5f + 0.035f}, Euler(0, 0, 90), Vec3::One()));
+        shapes::Capsule(b, 0.016f, 0.24f, 10);
         b.ResetTransform();
     }
     b.ComputeNormals();
@@ -83,7 +85,9 @@ void Room(ContentContext& ctx, int index) {
     shapes::Plane(b, height, half * 2, 4, 8);
     b.ResetTransform();
     b.UseSlot("Backsplash_" + n);
-    Box(b, {0, 2.35f, back - 0.01f}, {half * 2 - 0.02f, 1.1f, 0.02f}, 0.008f);
+    // Tall enough that its top edge stays above the bowl view even on a 20:9 phone, where the
+    // wider lens sees higher up the wall.
+    Box(b, {0, 2.7f, back - 0.01f}, {half * 2 - 0.02f, 1.8f, 0.02f}, 0.008f);
     b.UseSlot("Trim_" + n);
     Box(b, {0, 0.09f, back - 0.02f}, {half * 2, 0.18f, 0.04f}, 0.01f);
     Box(b, {-half + 0.02f, 0.09f, back - half}, {0.04f, 0.18f, half * 2}, 0.01f);
@@ -194,9 +198,24 @@ void StoveDoorHandle(ContentContext& ctx, int index) {
     WriteMesh(ctx, b);
 }
 
+// The shops' preview plinth: a low round pedestal in the cabinets' cream, its top at y = 0 (the
+// items stand on their origins) so nothing on the preview stand hangs in the air.
+void Plinth(ContentContext& ctx) {
+    MeshBuilder b("plinth");
+    b.UseSlot("Cabinet");
+    b.SetTransform(Mat4::TRS({0, -0.08f, 0}, Quat::Identity(), Vec3::One()));
+    shapes::Cylinder(b, 0.34f, 0.08f, 0.025f, 40);
+    b.ResetTransform();
+    b.ComputeNormals();
+    MeshExtras extras;
+    extras.points["top"] = {0, 0, 0};
+    WriteMesh(ctx, b, std::move(extras));
+}
+
 void WriteKitchenMeshes(ContentContext& ctx) {
     Counter(ctx);
     Board(ctx);
+    Plinth(ctx);
     for (int i = 0; i < static_cast<int>(palette::Rooms().size()); ++i) {
         Room(ctx, i);
         Stove(ctx, i);

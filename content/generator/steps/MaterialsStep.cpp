@@ -53,7 +53,8 @@ void WriteMaterials(ContentContext& ctx) {
         write(Standard("StoveDoor_" + n, r.stoveDoor, 0.45f));
         write(Standard("StoveHandle_" + n, r.stoveHandle, 0.7f, 0.7f));
     }
-    write(Glass("StoveGlass", kStoveGlass, 0.72f, 0.85f));
+    // Smoked but clear enough to watch the loaf bake behind it.
+    write(Glass("StoveGlass", kStoveGlass, 0.3f, 0.85f));
     write(Standard("StoveInside", Color::Hex(0x5E4C43), 0.1f));
     write(MaterialAsset("StoveGlow", "Unlit").SetColor("_Color", Color::Hex(0xF59A45)));
 

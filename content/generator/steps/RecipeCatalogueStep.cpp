@@ -69,13 +69,31 @@ void DrawFlourSign(Canvas& c, const palette::FlourDef& f, Vec2 m, Color ink) {
                     return sdf::Circle(p, m + Vec2{-7.0f + 7.0f * static_cast<float>(col), -24.0f + 8.5f * static_cast<float>(row)}, 2.6f);
                 }, ink);
     } else {
-        // Buckwheat: three-sided kernels.
-        const Vec2 at[3] = {{-14, 8}, {14, 8}, {0, -16}};
-        for (const Vec2& a : at) {
-            Vec2 k = m + a;
-            c.Fill([&](Vec2 p) {
-                return sdf::Round(sdf::Polygon(p, {k + Vec2{0, -14}, k + Vec2{12, 9}, k + Vec2{-12, 9}}), 2);
-            }, ink);
+        // Buckwheat: a sprig with its heart-shaped leaf and pink-white flowers behind three
+        // faceted groats, each a pyramid seen from above (a light and a dark side).
+        Color leaf = Color::Hex(0x7DB457), bloom = Color::Hex(0xF6D7DC);
+        auto heart = [&](Vec2 p) {
+            Vec2 q = Turn(p, m + Vec2{-14, -18}, -25);
+            Vec2 o = m + Vec2{-14, -18};
+            return sdf::SmoothUnion(sdf::Union(sdf::Circle(q, o + Vec2{-7, -4}, 9), sdf::Circle(q, o + Vec2{7, -4}, 9)),
+                                    sdf::Polygon(q, {o + Vec2{-15, -1}, o + Vec2{15, -1}, o + Vec2{0, 18}}), 3);
+        };
+        c.Fill([&](Vec2 p) { return sdf::Segment(p, m + Vec2{-2, 6}, m + Vec2{16, -26}, 1.8f); }, leaf);
+        c.Fill(heart, leaf);
+        for (const Vec2& b : {Vec2{16, -30}, Vec2{24, -24}, Vec2{10, -24}, Vec2{20, -33}})
+            c.Fill([&](Vec2 p) { return sdf::Circle(p, m + b, 4.2f); }, bloom);
+        const Vec2 at[3] = {{-14, 14}, {12, 16}, {0, -4}};
+        const float turn[3] = {-12, 18, 180};
+        for (int i = 0; i < 3; ++i) {
+            Vec2 k = m + at[i];
+            Vec2 a = k + Turn({0, -13}, {}, turn[i]), b = k + Turn({12, 8}, {}, turn[i]),
+                 d = k + Turn({-12, 8}, {}, turn[i]);
+            c.Fill([&](Vec2 p) { return sdf::Round(sdf::Polygon(p, {a, b, d}), 2); }, ink);
+            // The lit face between the ridge lines from the tip.
+            c.Fill([&](Vec2 p) { return sdf::Polygon(p, {k, a, d}); }, Shade(f.flour, 1.05f));
+            c.Fill([&](Vec2 p) { return sdf::Segment(p, k, a, 1.0f); }, ink);
+            c.Fill([&](Vec2 p) { return sdf::Segment(p, k, b, 1.0f); }, ink);
+            c.Fill([&](Vec2 p) { return sdf::Segment(p, k, d, 1.0f); }, ink);
         }
     }
 }

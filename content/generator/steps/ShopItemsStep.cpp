@@ -147,13 +147,35 @@ void WriteCellTemplate(ContentContext& ctx) {
                         {"color", ToJson(Color{kGreen.r, kGreen.g, kGreen.b, 0.45f})},
                         {"raycastTarget", false}});
     int lockIcon = t.AddObject("LockedPicture", cell);
-    t.AddComponent(lockIcon, "RectTransform", Rect(mid, mid, {0, 6}, {190, 190}));
+    t.AddComponent(lockIcon, "RectTransform", Rect(mid, mid, {0, 28}, {170, 170}));
     int lockImage = t.AddComponent(lockIcon, "Image",
                                    Json{{"color", ToJson(Color{0.62f, 0.58f, 0.55f, 0.55f})},
                                         {"raycastTarget", false}});
     int badge = t.AddObject("Lock", lockIcon);
-    t.AddComponent(badge, "RectTransform", Rect({1, 0}, {1, 0}, {-8, 8}, {96, 96}, {1, 0}));
+    t.AddComponent(badge, "RectTransform", Rect({1, 1}, {1, 1}, {18, 18}, {84, 84}, {1, 1}));
     t.AddComponent(badge, "Image", Json{{"sprite", "textures/ui/icon_lock.png"}, {"raycastTarget", false}});
+    // A locked item wears its price: a dark pill along the cell's foot with a coin and the figure.
+    int tag = t.AddObject("PriceTag", cell);
+    t.AddComponent(tag, "RectTransform", Rect({0.5f, 0}, {0.5f, 0}, {0, 14}, {206, 68}, {0.5f, 0}));
+    t.AddComponent(tag, "Image",
+                   Json{{"sprite", "textures/ui/pill.png"},
+                        {"type", 1},
+                        {"border", Json::array({64, 0, 64, 0})},
+                        {"color", ToJson(Color::Hex(0x6E625A))},
+                        {"raycastTarget", false}});
+    int tagCoin = t.AddObject("Coin", tag);
+    t.AddComponent(tagCoin, "RectTransform", Rect({0, 0.5f}, {0, 0.5f}, {10, 0}, {54, 54}, {0, 0.5f}));
+    t.AddComponent(tagCoin, "Image", Json{{"sprite", "textures/ui/coin.png"}, {"raycastTarget", false}});
+    int tagText = t.AddObject("Price", tag);
+    t.AddComponent(tagText, "RectTransform", Rect({0, 0}, {1, 1}, {30, 2}, {-70, 0}));
+    int priceText = t.AddComponent(tagText, "Text",
+                                   Json{{"text", "100"},
+                                        {"fontSize", 44},
+                                        {"alignment", 4},
+                                        {"bold", true},
+                                        {"wordWrap", false},
+                                        {"color", ToJson(kGold)},
+                                        {"raycastTarget", false}});
     int icon = t.AddObject("Picture", cell);
     t.AddComponent(icon, "RectTransform", Rect(mid, mid, {0, 6}, {190, 190}));
     int iconImage = t.AddComponent(icon, "Image", Json{{"raycastTarget", false}});
@@ -177,7 +199,9 @@ void WriteCellTemplate(ContentContext& ctx) {
                         {"Icon", iconImage},
                         {"selectMarkGO", selected},
                         {"currentMarkGO", inUse},
-                        {"buyEffectPS", effect}});
+                        {"buyEffectPS", effect},
+                        {"priceTagGO", tag},
+                        {"priceTMP", priceText}});
     t.Write(ctx, kCellTemplate);
 }
 

@@ -58,6 +58,8 @@ Pose RigLooking(Vec3 eye, Vec3 look, const Quat& cameraLocal);
 inline const char* kHintPulseController = "anim/stage_hint_pulse.controller.json";
 inline const char* kHandCircleController = "anim/stage_hand_circle.controller.json";
 inline const char* kHandPressController = "anim/stage_hand_press.controller.json";
+// The first-level hand for kneading pushes out from the middle of the dough, one way after another.
+inline const char* kHandPushController = "anim/stage_hand_push.controller.json";
 
 }  // namespace stageanim
 }  // namespace knead::content

@@ -143,7 +143,10 @@ std::string WriteJug(ContentContext& ctx, const Pose& rest, const Pose& overBowl
     std::string pourClip = WriteClip(ctx, "jug_pour", pour, Flight(overBowl, tipped, pour, 0),
                                      Json::array({Event(0, "ForcePauseAnimation_Begin"),
                                                   Event(pour, "ForcePauseAnimation_End")}));
-    std::string backClip = WriteClip(ctx, "jug_fly_back", 1.2f, Flight(overBowl, rest, 1.2f, 0.12f));
+    // "Back" leaves the pour before it has rolled back to its start, where the pour clip would
+    // have emptied the jug: the flight home does it instead, once the water control has let go.
+    std::string backClip = WriteClip(ctx, "jug_fly_back", 1.2f, Flight(overBowl, rest, 1.2f, 0.12f),
+                                     Json::array({Event(0, "ForcePauseAnimation_Begin")}));
     return WriteController(
         ctx, "stage_jug",
         Json{{"parameters", Json::array({Trigger("AddWater"), Trigger("Pour"), Trigger("Back"),
@@ -238,10 +241,29 @@ void WriteHandPress(ContentContext& ctx) {
                     Json{{"states", Json::array({Json{{"name", "Press"}, {"clip", clip}, {"loop", true}}})}});
 }
 
+// The first-level hand for kneading: from the middle out 170 reference units in 0.45 s, back at
+// once, then out the next way (right, left, up, down), as the strokes that shape the dough go.
+void WriteHandPush(ContentContext& ctx) {
+    const Vec3 ways[] = {{170, 0, 0}, {-170, 0, 0}, {0, 130, 0}, {0, -130, 0}};
+    Json keys = Json::array();
+    float t = 0;
+    for (const Vec3& way : ways) {
+        keys.push_back(Key(t, ToJson(Vec3{})));
+        keys.push_back(Key(t + 0.45f, ToJson(way)));
+        t += 0.6f;
+    }
+    keys.push_back(Key(t, ToJson(Vec3{})));
+    std::string clip = WriteClip(ctx, "stage_hand_push", t, Json::array({Curve("Hand", "localPosition", keys, "linear")}),
+                                 Json::array(), true);
+    WriteController(ctx, "stage_hand_push",
+                    Json{{"states", Json::array({Json{{"name", "Push"}, {"clip", clip}, {"loop", true}}})}});
+}
+
 void WriteInterfaceMotions(ContentContext& ctx) {
     WriteHintPulse(ctx);
     WriteHandCircle(ctx);
     WriteHandPress(ctx);
+    WriteHandPush(ctx);
 }
 
 }  // namespace

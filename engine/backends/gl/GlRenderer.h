@@ -14,7 +14,6 @@
 namespace knead {
 
 class World;
-class Transform;
 
 // Fragments shaded per screen pixel in one frame, scene and UI together.
 struct OverdrawFigure {
@@ -45,13 +44,13 @@ public:
     int SceneWidth() const { return sceneWidth_; }
     int SceneHeight() const { return sceneHeight_; }
 
-    // Leaves an object and everything below it out of the frames drawn until it is set back to
-    // null: meshes, skinned meshes, particle effects, its shadow and UI graphics. Only the
+    // Leaves objects and everything below them out of the frames drawn until the list is
+    // emptied: meshes, skinned meshes, particle effects, their shadows and UI graphics. Only the
     // drawing changes (nothing is deactivated), for tests that compare a frame with and without
-    // an object (engine/testing/VisibilityProbe.h). Null (the default) costs nothing.
-    void SetHiddenSubtree(const Transform* root) {
-        scene_.SetHiddenSubtree(root);
-        ui_.SetHiddenSubtree(root);
+    // an object (engine/testing/VisibilityProbe.h). Empty (the default) costs nothing.
+    void SetHiddenSubtrees(const std::vector<const Transform*>& roots) {
+        scene_.SetHiddenSubtrees(roots);
+        ui_.SetHiddenSubtrees(roots);
     }
 
     bool IsGles() const { return gles_; }

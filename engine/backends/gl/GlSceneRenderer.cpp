@@ -257,7 +257,7 @@ void GlSceneRenderer::Collect(const World& world, const Camera& camera) {
             model = r->GetTransform().LocalToWorld();
         }
         if (!b) continue;
-        const bool hidden = hidden_ && r->GetTransform().IsChildOf(hidden_);
+        const bool hidden = hidden_.Contains(r->GetTransform());
         Vec3 lo, hi;
         TransformBounds(model, b->boundsMin, b->boundsMax, lo, hi);
         for (size_t s = 0; s < b->subMeshes.size(); ++s) {
@@ -566,7 +566,7 @@ void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, co
     for (ParticleEffect* fx : rw->ParticleEffects()) {
         if (!fx->IsActiveAndEnabled() || fx->ParticleCount() == 0) continue;
         if (!LayerVisible(camera.cullingMask, fx->GetSceneObject().layer)) continue;
-        if (hidden_ && fx->GetTransform().IsChildOf(hidden_)) continue;
+        if (hidden_.Contains(fx->GetTransform())) continue;
         const Mat4 toWorld = fx->SimulationToWorld();
         const Particle* ps = fx->Particles();
         int n = fx->ParticleCount();

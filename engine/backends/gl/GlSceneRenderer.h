@@ -14,6 +14,7 @@
 #include "engine/backends/gl/GlFrameCounters.h"
 #include "engine/backends/gl/GlMeshCache.h"
 #include "engine/backends/gl/GlProgram.h"
+#include "engine/backends/gl/HiddenSubtrees.h"
 
 namespace knead {
 
@@ -23,7 +24,6 @@ class Material;
 class Texture;
 class Camera;
 class Light;
-class Transform;
 class GlTextureCache;
 
 class GlSceneRenderer {
@@ -56,11 +56,12 @@ public:
     void SetShadowRefreshOnChange(bool on) { shadowRefreshOnChange_ = on; }
     // Back faces culled (default) or every triangle drawn from both sides.
     void SetBackFaceCulling(bool on) { cullBackFaces_ = on; }
-    // Leaves this object and everything below it out of the frames drawn until it is set back
-    // to null (the default): its meshes, skinned meshes and particle effects, and its shadow.
-    // The shadow map's box stays fitted as if it were drawn, so the other shadows do not move.
-    // For tests that compare a frame with and without an object; the scene is not touched.
-    void SetHiddenSubtree(const Transform* root) { hidden_ = root; }
+    // Leaves these objects and everything below them out of the frames drawn until the list is
+    // emptied (the default): their meshes, skinned meshes and particle effects, and their
+    // shadows. The shadow map's box stays fitted as if they were drawn, so the other shadows do
+    // not move. For tests that compare a frame with and without an object; the scene is not
+    // touched.
+    void SetHiddenSubtrees(std::vector<const Transform*> roots) { hidden_.Set(std::move(roots)); }
     // Shadow map passes drawn so far (tests see that a still scene reuses its map).
     int64_t ShadowPasses() const { return shadowPasses_; }
     // Shader programs built so far (tests, benchmarks).
@@ -100,7 +101,7 @@ private:
         bool castShadows;
         bool inShadowMap;  // a caster whose bounds reach the shadow map's box this frame
         bool receiveShadows;
-        bool hidden;  // under the hidden subtree: counts for the shadow map's box only
+        bool hidden;  // in a hidden subtree: counts for the shadow map's box only
         bool moving;  // a caster that changed in the last kStillFrames
         const Renderer* renderer;
         uint32_t slot;
@@ -160,7 +161,7 @@ private:
     bool cullBackFaces_ = true;
     GlStateCache state_;
     GlFrameCounters* counters_ = nullptr;
-    const Transform* hidden_ = nullptr;
+    HiddenSubtrees hidden_;
     int programsBuilt_ = 0;
     const World* prewarmedWorld_ = nullptr;
     uint64_t prewarmedLoads_ = 0;  // World::SceneLoads() when it was done

@@ -323,7 +323,7 @@ void GlUiRenderer::Prepare(const World& world) {
     regular_.BeginFrame();
     bold_.BeginFrame();
     for (Graphic* g : order_) {
-        if (hidden_ && g->GetTransform().IsChildOf(hidden_)) continue;
+        if (hidden_.Contains(g->GetTransform())) continue;
         if (const auto* image = dynamic_cast<const Image*>(g)) AddImage(*image);
         else if (const auto* text = dynamic_cast<const Text*>(g)) AddText(*text);
     }

@@ -12,6 +12,7 @@
 #include "engine/backends/gl/GlFont.h"
 #include "engine/backends/gl/GlFrameCounters.h"
 #include "engine/backends/gl/GlProgram.h"
+#include "engine/backends/gl/HiddenSubtrees.h"
 #include "engine/ui/UiRect.h"
 
 namespace knead {
@@ -20,7 +21,6 @@ class World;
 class Graphic;
 class Image;
 class Text;
-class Transform;
 class GlTextureCache;
 
 class GlUiRenderer {
@@ -53,9 +53,9 @@ public:
     };
     void LayoutText(const Text& text, std::vector<GlyphBox>& out);
 
-    // Leaves the graphics at and below this object out of the frames prepared until it is set
-    // back to null (the default); see GlSceneRenderer::SetHiddenSubtree.
-    void SetHiddenSubtree(const Transform* root) { hidden_ = root; }
+    // Leaves the graphics at and below these objects out of the frames prepared until the list
+    // is emptied (the default); see GlSceneRenderer::SetHiddenSubtrees.
+    void SetHiddenSubtrees(std::vector<const Transform*> roots) { hidden_.Set(std::move(roots)); }
 
     GlFont& Font(bool bold) { return bold ? bold_ : regular_; }
     // Where the pass adds its draws and changes (null: nowhere); the caller clears it.
@@ -107,7 +107,7 @@ private:
     std::vector<Line> lines_;
     int drawCalls_ = 0;
     GlFrameCounters* counters_ = nullptr;
-    const Transform* hidden_ = nullptr;
+    HiddenSubtrees hidden_;
     const World* prepared_ = nullptr;  // the world whose batches Prepare built, until drawn
     const World* prewarmedWorld_ = nullptr;
     uint64_t prewarmedLoads_ = 0;  // World::SceneLoads() when it was done

@@ -3,6 +3,8 @@
 // with the model's unscaled frame time.
 #include "engine/backends/openal/OpenAlOutput.h"
 
+#include <algorithm>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #if __has_include(<AL/alext.h>)
@@ -210,6 +212,8 @@ void OpenAlOutput::Update(const World& world) {
     const AudioSystem* audio = world.FindSystem<AudioSystem>();
     if (audio) {
         audio->CollectVoices(voices_);
+        if (filter_) voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [&](const AudioVoice& v) { return !filter_(v); }),
+                                   voices_.end());
         if (const AudioListener* l = audio->ActiveListener()) {
             const Transform& t = l->GetTransform();
             Vec3 p = t.Position(), f = t.Forward(), u = t.Up();
@@ -226,6 +230,15 @@ void OpenAlOutput::Update(const World& world) {
     for (const AudioVoice& v : voices_) {
         if (!v.clip) continue;
         auto it = playing_.find(v.id);
+        if (it == playing_.end() && v.continues) {
+            // A loop of the scene that unloaded goes on in this voice: keep its sound going.
+            auto old = playing_.find(v.continues);
+            if (old != playing_.end() && !old->second.playingOut) {
+                Playing kept = old->second;
+                playing_.erase(old);
+                it = playing_.emplace(v.id, kept).first;
+            }
+        }
         if (it == playing_.end()) {
             unsigned buffer = Buffer(v);
             if (!buffer) continue;
@@ -257,8 +270,21 @@ void OpenAlOutput::Update(const World& world) {
         }
     }
     for (auto it = playing_.begin(); it != playing_.end();) {
-        if (!it->second.seen) {
-            Release(it->second);
+        Playing& p = it->second;
+        if (!p.seen && !p.playingOut && audio && audio->PlaysOut(it->first)) p.playingOut = true;
+        bool finished = false;
+        if (p.playingOut) {
+            if (appPaused != p.paused) {
+                if (appPaused) alSourcePause(p.source);
+                else alSourcePlay(p.source);
+                p.paused = appPaused;
+            }
+            ALint state = 0;
+            alGetSourcei(p.source, AL_SOURCE_STATE, &state);
+            finished = state == AL_STOPPED || state == AL_INITIAL;
+        }
+        if (!p.seen && (!p.playingOut || finished)) {
+            Release(p);
             it = playing_.erase(it);
         } else {
             ++it;

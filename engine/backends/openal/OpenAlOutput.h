@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,13 +35,19 @@ public:
     const std::string& DeviceName() const { return deviceName_; }
 
     // Brings the AL sources in line with the world's voices: new voices start at their
-    // playback time, vanished ones stop, volume, pitch, loop and pause follow the model. While
-    // the app is paused everything holds.
+    // playback time, vanished ones stop, volume, pitch, loop and pause follow the model. A
+    // voice the model lets play out (a clip that reached its end by the model's clock, a
+    // one-shot whose scene unloaded) is not stopped: the device plays it to its end. While the
+    // app is paused everything holds.
     void Update(const World& world);
     void Close();
     // Mixes the next `frames` sample frames of the loopback device into `out` (frames ×
     // channels floats, interleaved). Does nothing unless the loopback device is open.
     void RenderLoopback(float* out, int frames);
+
+    // Only the voices this accepts reach the device (a test that listens to one sound on its
+    // own); every voice when empty.
+    void SetVoiceFilter(std::function<bool(const AudioVoice&)> filter) { filter_ = std::move(filter); }
 
     // AL sources playing now (tests).
     int PlayingCount() const;
@@ -51,6 +58,7 @@ private:
         unsigned source = 0;
         bool paused = false;
         bool seen = false;
+        bool playingOut = false;  // gone from the model; released once the device has finished it
     };
     struct BufferKey {
         const void* clip;
@@ -82,6 +90,7 @@ private:
     std::string deviceName_;
     void* render_ = nullptr;  // alcRenderSamplesSOFT of the loopback device
     std::vector<AudioVoice> voices_;
+    std::function<bool(const AudioVoice&)> filter_;
     std::unordered_map<uint64_t, Playing> playing_;
     std::unordered_map<BufferKey, unsigned, BufferKeyHash> buffers_;
     std::vector<unsigned> freeSources_;

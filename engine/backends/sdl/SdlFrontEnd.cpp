@@ -192,6 +192,13 @@ bool SdlFrontEnd::Open(const Options& options, std::string& message) {
     audio_.Open();
 
     fixedStep_ = !options_.recordFile.empty() || !options_.replayFile.empty();
+    // Recorded positions are drawable pixels: a window shrunk to fit the desktop records at
+    // its own size, and only a replay at that size presses the same places.
+    if (!options_.recordFile.empty() && (drawWidth_ != options_.screenWidth || drawHeight_ != options_.screenHeight))
+        Log::Warning("recording at the window's size " + std::to_string(drawWidth_) + "x" + std::to_string(drawHeight_) +
+                     ", not --screen " + std::to_string(options_.screenWidth) + "x" +
+                     std::to_string(options_.screenHeight) + ": replay it with --screen " +
+                     std::to_string(drawWidth_) + "x" + std::to_string(drawHeight_));
     if (!options_.screenshotFile.empty() && options_.screenshotFrame <= 0 && options_.frames <= 0) keepLastFrame_ = true;
     lastCounter_ = 0;
     pacer_.Reset();

@@ -41,6 +41,21 @@ struct WebRun {
 
 WebRun* g_run = nullptr;
 
+// The pages shipped with the game are served beside its page: a new tab opens them there,
+// without a handle back to the game's tab. False when the browser blocked the tab.
+EM_JS(int, knead_open_page_tab, (const char* rel), {
+    var tab = window.open(new URL(UTF8ToString(rel), window.location.href).href, '_blank');
+    if (!tab) return 0;
+    tab.opener = null;
+    return 1;
+});
+
+bool OpenPageTab(const std::string& rel, std::string& problem) {
+    if (knead_open_page_tab(rel.c_str())) return true;
+    problem = "the browser did not open a new tab (pop-ups blocked?)";
+    return false;
+}
+
 void EndRun() {
     WebRun& run = *g_run;
     emscripten_cancel_main_loop();
@@ -74,6 +89,8 @@ void Frame(void*) {
     }
     float dt = run.frontEnd->FrameTime();
     run.world->RunFrame(dt);
+    // The page has no threads: the analytics sinks write and send from here, never waiting.
+    PumpAnalytics();
     ++run.frame;
     run.frontEnd->Present(*run.world, run.frame);
     // Each scene's first frame, in the console (the page's tests time the start window by it).
@@ -103,6 +120,7 @@ bool StartWebApp(const Options& options, FrameObserver observer, WebRunEnd onEnd
         return false;
     }
     AssetStore::SetContentRoot(contentDir);
+    SetAnalyticsOnMainLoop(true);
     Random::Seed(options.seed ? *options.seed : 1);
     Prefs::Open(DataDir() + "/prefs.json");
 
@@ -117,6 +135,7 @@ bool StartWebApp(const Options& options, FrameObserver observer, WebRunEnd onEnd
         return false;
     }
     SetUrlOpenerLogOnly(false);
+    SetPlatformPageOpener(OpenPageTab);
     run->world = std::make_unique<World>();
     std::string start = options.scene.empty() ? kStartScene : options.scene;
     if (!run->world->LoadSceneNow(start)) {

@@ -19,6 +19,10 @@ struct AnalyticsTuning {
     std::chrono::milliseconds requestTimeout{20000};
     std::chrono::milliseconds quitBudget{1500};  // how long quit waits for the worker
     std::string dataDir;                         // empty: DataDir()
+    // No worker threads: the sink does its writing and sending when the main loop calls
+    // Pump(), a little each frame and never waiting (the browser build, whose page has no
+    // threads). Quit then only writes to disk; unsent events wait there for the next run.
+    bool mainLoop = false;
 };
 
 class AnalyticsSink {
@@ -34,6 +38,9 @@ class AnalyticsSink {
     // Finishes up, waiting at most until `deadline`; true when nothing handed over is left
     // undelivered (for the network sink: unsent events stay in the disk queue).
     virtual bool Shutdown(Clock::time_point deadline) = 0;
+    // Main loop, once a frame: the work a worker would do, for sinks without one. Never
+    // blocks on I/O.
+    virtual void Pump() {}
 };
 
 }  // namespace knead

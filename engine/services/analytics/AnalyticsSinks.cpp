@@ -20,12 +20,22 @@ struct EndOfRun {
     }
 };
 EndOfRun g_endOfRun;
+bool g_mainLoop = false;
 }  // namespace
+
+void SetAnalyticsOnMainLoop(bool mainLoop) { g_mainLoop = mainLoop; }
+
+void PumpAnalytics() {
+    ProductAnalyticsClient::Instance()->Pump();
+    GameAnalyticsClient::Instance()->Pump();
+}
 
 std::shared_ptr<AnalyticsSink> OpenAnalyticsSink(const std::string& client,
                                                  const std::string& server,
                                                  const std::string& apiKey,
-                                                 const AnalyticsTuning& tuning, bool* overNetwork) {
+                                                 const AnalyticsTuning& given, bool* overNetwork) {
+    AnalyticsTuning tuning = given;
+    tuning.mainLoop = tuning.mainLoop || g_mainLoop;
     const std::string dir = tuning.dataDir.empty() ? DataDir() : tuning.dataDir;
     const std::string logName = "Analytics (" + client + ")";
     if (overNetwork) *overNetwork = false;
@@ -49,7 +59,7 @@ std::shared_ptr<AnalyticsSink> OpenAnalyticsSink(const std::string& client,
         Log::Warning(logName + ": refusing the server address \"" + address.ForLog() + "\" (" +
                      address.problem + "); events go to the local log");
     }
-    return JsonLinesSink::ForFile(dir + "/analytics.jsonl");
+    return JsonLinesSink::ForFile(dir + "/analytics.jsonl", tuning.mainLoop);
 }
 
 void FlushAnalytics() {

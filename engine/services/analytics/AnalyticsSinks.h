@@ -25,4 +25,10 @@ void FlushAnalytics();
 // on disk for the next run.
 void ShutdownAnalytics(std::chrono::milliseconds budget);
 
+// For a run without threads (the browser build), before the clients are initialised: every
+// sink opened afterwards works on the main loop (AnalyticsTuning::mainLoop), and the loop
+// calls PumpAnalytics() once a frame.
+void SetAnalyticsOnMainLoop(bool mainLoop);
+void PumpAnalytics();
+
 }  // namespace knead

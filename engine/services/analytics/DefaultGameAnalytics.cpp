@@ -41,6 +41,10 @@ void DefaultGameAnalytics::Flush() {
     if (sink_) sink_->Flush();
 }
 
+void DefaultGameAnalytics::Pump() {
+    if (sink_) sink_->Pump();
+}
+
 void DefaultGameAnalytics::BeginShutdown() {
     if (sink_) sink_->BeginShutdown();
 }

@@ -24,6 +24,7 @@ class DefaultGameAnalytics : public GameAnalyticsClient {
     void AddProgressionEvent(ProgressionStatus status, const std::string& progression) override;
 
     void Flush() override;
+    void Pump() override;
     void BeginShutdown() override;
     bool Shutdown(std::chrono::steady_clock::time_point deadline) override;
 

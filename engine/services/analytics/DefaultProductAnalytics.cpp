@@ -48,6 +48,10 @@ void DefaultProductAnalytics::Flush() {
     if (sink_) sink_->Flush();
 }
 
+void DefaultProductAnalytics::Pump() {
+    if (sink_) sink_->Pump();
+}
+
 void DefaultProductAnalytics::BeginShutdown() {
     if (sink_) sink_->BeginShutdown();
 }

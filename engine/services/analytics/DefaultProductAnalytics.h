@@ -25,6 +25,7 @@ class DefaultProductAnalytics : public ProductAnalyticsClient {
     void LogEvent(const std::string& eventName, const AnalyticsProperties& properties) override;
 
     void Flush() override;
+    void Pump() override;
     void BeginShutdown() override;
     bool Shutdown(std::chrono::steady_clock::time_point deadline) override;
 

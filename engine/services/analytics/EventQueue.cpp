@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/base/Log.h"
+#include "engine/io/AtomicFile.h"
 
 namespace knead {
 
@@ -136,9 +137,10 @@ void EventQueue::Close() {
 bool EventQueue::EnsureOpenForAppend() {
     if (fd_ >= 0) return true;
     if (memoryOnly_) return false;
-    fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    std::string error;
+    fd_ = OpenOwnFile(filePath_, O_WRONLY | O_CREAT | O_APPEND, 0600, &error);
     if (fd_ < 0) {
-        Log::Warning("Event queue: cannot open " + filePath_ + ": " + ErrnoText());
+        Log::Warning("Event queue: " + error);
         return false;
     }
     return true;
@@ -249,9 +251,10 @@ void EventQueue::CompactIfWorthIt() {
 bool EventQueue::Compact() {
     if (memoryOnly_) return false;
     const std::string tmpPath = filePath_ + ".tmp";
-    int tfd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string error;
+    int tfd = OpenOwnFile(tmpPath, O_WRONLY | O_CREAT | O_TRUNC, 0600, &error);
     if (tfd < 0) {
-        Log::Warning("Event queue: cannot write " + tmpPath + ": " + ErrnoText());
+        Log::Warning("Event queue: " + error);
         return false;
     }
     std::string text;

@@ -28,6 +28,8 @@ class GameAnalyticsClient {
     virtual void AddProgressionEvent(ProgressionStatus status, const std::string& progression) = 0;
 
     virtual void Flush() {}
+    // Main loop, once a frame: the delivery's work where it has no worker thread.
+    virtual void Pump() {}
     virtual void BeginShutdown() {}
     virtual bool Shutdown(std::chrono::steady_clock::time_point deadline) {
         (void)deadline;

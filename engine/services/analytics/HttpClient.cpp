@@ -28,6 +28,7 @@ HttpClient::HttpClient(std::chrono::milliseconds connectTimeout,
 }
 
 HttpClient::~HttpClient() {
+    Cancel();
     // Handles exist only once libcurl was opened.
     if (easy_) Curl()->easyCleanup(static_cast<CURL*>(easy_));
     if (multi_) Curl()->multiCleanup(static_cast<CURLM*>(multi_));
@@ -37,15 +38,27 @@ void HttpClient::Wake() {
     if (multi_) Curl()->multiWakeup(static_cast<CURLM*>(multi_));
 }
 
-HttpResult HttpClient::Post(const std::string& url, const std::vector<std::string>& headers,
-                            const std::string& body, const std::atomic<bool>& abort,
-                            const std::function<void()>& idle) {
-    HttpResult result;
+void HttpClient::Cancel() {
+    if (inFlight_) {
+        const CurlApi* curl = Curl();
+        curl->multiRemoveHandle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy_));
+        curl->slistFreeAll(static_cast<curl_slist*>(pending_));
+        pending_ = nullptr;
+        inFlight_ = false;
+    }
+    ended_ = false;
+}
+
+void HttpClient::Start(const std::string& url, const std::vector<std::string>& headers,
+                       const std::string& body) {
+    Cancel();
     CURL* easy = static_cast<CURL*>(easy_);
     CURLM* multi = static_cast<CURLM*>(multi_);
     if (!easy || !multi) {
-        result.error = "libcurl could not be set up";
-        return result;
+        HttpResult failed;
+        failed.error = "libcurl could not be set up";
+        End(std::move(failed));
+        return;
     }
     const CurlApi* curl = Curl();
 
@@ -53,8 +66,11 @@ HttpResult HttpClient::Post(const std::string& url, const std::vector<std::strin
     for (const std::string& h : headers) list = curl->slistAppend(list, h.c_str());
     // No "Expect: 100-continue" round trip for larger bodies.
     list = curl->slistAppend(list, "Expect:");
+    pending_ = list;
+    // libcurl reads the body while the request runs: it is kept here until the end.
+    pendingBody_ = body;
+    errorText_.assign(CURL_ERROR_SIZE, '\0');
 
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl->easyReset(easy);
     curl->easySetopt(easy, CURLOPT_URL, url.c_str());
     bool plain = url.rfind("http://", 0) == 0;
@@ -62,55 +78,70 @@ HttpResult HttpClient::Post(const std::string& url, const std::vector<std::strin
     // Plain http only ever goes to this machine: never through a proxy.
     if (plain) curl->easySetopt(easy, CURLOPT_NOPROXY, "*");
     curl->easySetopt(easy, CURLOPT_POST, 1L);
-    curl->easySetopt(easy, CURLOPT_POSTFIELDS, body.data());
-    curl->easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl->easySetopt(easy, CURLOPT_POSTFIELDS, pendingBody_.data());
+    curl->easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(pendingBody_.size()));
     curl->easySetopt(easy, CURLOPT_HTTPHEADER, list);
     curl->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl->easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
     curl->easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout_.count()));
     curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, DiscardBody);
-    curl->easySetopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl->easySetopt(easy, CURLOPT_ERRORBUFFER, errorText_.data());
     curl->easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl->easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-
     curl->multiAddHandle(multi, easy);
+    inFlight_ = true;
+}
+
+bool HttpClient::Poll(HttpResult& result) {
+    if (TakeEnded(result)) return true;
+    if (!inFlight_) return false;
+    const CurlApi* curl = Curl();
+    CURL* easy = static_cast<CURL*>(easy_);
+    CURLM* multi = static_cast<CURLM*>(multi_);
     CURLcode code = CURLE_OK;
     bool done = false;
-    while (!done) {
-        if (abort.load(std::memory_order_relaxed)) {
-            result.aborted = true;
-            break;
-        }
-        int running = 0;
-        if (curl->multiPerform(multi, &running) != CURLM_OK) {
-            code = CURLE_FAILED_INIT;
-            break;
-        }
-        int queued = 0;
-        while (CURLMsg* msg = curl->multiInfoRead(multi, &queued)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-                code = msg->data.result;
-                done = true;
-            }
-        }
-        if (done) break;
-        if (idle) idle();
-        curl->multiPoll(multi, nullptr, 0, kPollStepMs, nullptr);
+    int running = 0;
+    if (curl->multiPerform(multi, &running) != CURLM_OK) {
+        code = CURLE_FAILED_INIT;
+        done = true;
     }
-    curl->multiRemoveHandle(multi, easy);
-    curl->slistFreeAll(list);
-
-    if (result.aborted) {
-        result.error = "aborted";
-        return result;
+    int queued = 0;
+    while (CURLMsg* msg = curl->multiInfoRead(multi, &queued)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+            code = msg->data.result;
+            done = true;
+        }
     }
+    if (!done) return false;
+    std::string errorText = errorText_.data();
+    Cancel();
+    result = HttpResult();
     if (code != CURLE_OK) {
-        result.error = errorBuffer[0] ? errorBuffer : curl->easyStrerror(code);
-        return result;
+        result.error = !errorText.empty() ? errorText : curl->easyStrerror(code);
+        return true;
     }
     curl->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
-    return result;
+    return true;
+}
+
+HttpResult HttpClient::Post(const std::string& url, const std::vector<std::string>& headers,
+                            const std::string& body, const std::atomic<bool>& abort,
+                            const std::function<void()>& idle) {
+    Start(url, headers, body);
+    HttpResult result;
+    for (;;) {
+        if (abort.load(std::memory_order_relaxed)) {
+            Cancel();
+            result.aborted = true;
+            result.error = "aborted";
+            return result;
+        }
+        if (Poll(result)) return result;
+        if (idle) idle();
+        Curl()->multiPoll(static_cast<CURLM*>(multi_), nullptr, 0, kPollStepMs, nullptr);
+    }
 }
 
 }  // namespace knead

@@ -1,10 +1,12 @@
-// A small blocking HTTP(S) POST on libcurl for worker threads, abortable at any moment.
+// A small HTTP(S) POST on libcurl: blocking for worker threads (abortable at any moment), or
+// started and polled from a loop that must never wait.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace knead {
@@ -33,9 +35,36 @@ class HttpClient {
     // Called from another thread: cuts the current wait short so `abort` is seen at once.
     void Wake();
 
+    // The same request without waiting: Start() sends it off, Poll() (never blocking) returns
+    // true once it has ended, with its result. One request at a time; starting another or
+    // Cancel() drops the one in flight (its answer is never seen).
+    void Start(const std::string& url, const std::vector<std::string>& headers,
+               const std::string& body);
+    bool Poll(HttpResult& result);
+    void Cancel();
+    bool InFlight() const { return inFlight_ || ended_; }
+
   private:
+    // A request that ended at its start (nothing could be sent): Poll() hands the result out.
+    void End(HttpResult result) {
+        result_ = std::move(result);
+        ended_ = true;
+    }
+    bool TakeEnded(HttpResult& result) {
+        if (!ended_) return false;
+        result = std::move(result_);
+        ended_ = false;
+        return true;
+    }
+
     void* easy_ = nullptr;
     void* multi_ = nullptr;
+    void* pending_ = nullptr;  // the platform's request in flight
+    std::string pendingBody_;
+    std::vector<char> errorText_;
+    bool inFlight_ = false;
+    bool ended_ = false;  // a result waits for Poll()
+    HttpResult result_;
     std::chrono::milliseconds connectTimeout_;
     std::chrono::milliseconds totalTimeout_;
 };

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "engine/base/Log.h"
+#include "engine/io/AtomicFile.h"
 
 namespace knead {
 
@@ -17,22 +18,28 @@ namespace {
 constexpr std::size_t kMaxWaiting = 10000;
 }  // namespace
 
-std::shared_ptr<JsonLinesSink> JsonLinesSink::ForFile(const std::string& path) {
+std::shared_ptr<JsonLinesSink> JsonLinesSink::ForFile(const std::string& path, bool mainLoop) {
     static std::mutex registryMutex;
     static std::map<std::string, std::weak_ptr<JsonLinesSink>> registry;
     std::lock_guard<std::mutex> lock(registryMutex);
     std::weak_ptr<JsonLinesSink>& slot = registry[path];
     if (auto existing = slot.lock()) return existing;
-    auto sink = std::make_shared<JsonLinesSink>(path);
+    auto sink = std::make_shared<JsonLinesSink>(path, mainLoop);
     slot = sink;
     return sink;
 }
 
-JsonLinesSink::JsonLinesSink(std::string path) : path_(std::move(path)) {
+JsonLinesSink::JsonLinesSink(std::string path, bool mainLoop)
+    : path_(std::move(path)), mainLoop_(mainLoop) {
+    if (mainLoop_) {
+        pumped_.reserve(256);
+        return;
+    }
     worker_ = std::thread([this] { Run(); });
 }
 
 JsonLinesSink::~JsonLinesSink() {
+    if (mainLoop_) WriteHandedOver(false);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -67,6 +74,10 @@ void JsonLinesSink::Post(AnalyticsEvent&& event) {
 }
 
 void JsonLinesSink::Flush() {
+    if (mainLoop_) {
+        WriteHandedOver(true);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         syncRequested_ = true;
@@ -75,11 +86,33 @@ void JsonLinesSink::Flush() {
 }
 
 bool JsonLinesSink::Shutdown(Clock::time_point deadline) {
+    if (mainLoop_) {
+        WriteHandedOver(true);
+        return true;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     syncRequested_ = true;
     std::uint64_t target = posted_;
     wake_.notify_one();
     return written_.wait_until(lock, deadline, [&] { return done_ >= target; });
+}
+
+void JsonLinesSink::Pump() {
+    if (mainLoop_) WriteHandedOver(false);
+}
+
+// Main-loop mode: writes everything handed over so far, on the caller's thread.
+void JsonLinesSink::WriteHandedOver(bool sync) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pumped_.swap(incoming_);
+    }
+    std::size_t count = pumped_.size();
+    Write(pumped_);
+    pumped_.clear();
+    if (sync && fd_ >= 0) ::fdatasync(fd_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ += count;
 }
 
 void JsonLinesSink::Run() {
@@ -121,11 +154,12 @@ void JsonLinesSink::Write(std::vector<AnalyticsEvent>& events) {
         text += '\n';
         if (e.echo) Log::Info(std::string("Analytics (") + e.ClientName() + "): " + e.Describe());
     }
+    std::string openError;
     if (fd_ < 0) {
         std::error_code ec;
         auto parent = std::filesystem::path(path_).parent_path();
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        fd_ = OpenOwnFile(path_, O_WRONLY | O_CREAT | O_APPEND, 0600, &openError);
     }
     const char* data = text.data();
     std::size_t left = text.size();
@@ -138,7 +172,7 @@ void JsonLinesSink::Write(std::vector<AnalyticsEvent>& events) {
     }
     if (left > 0 && !warnedWrite_) {
         warnedWrite_ = true;
-        Log::Warning("Analytics: cannot write " + path_ + ": " + std::strerror(errno));
+        Log::Warning("Analytics: " + (fd_ < 0 ? openError : "cannot write " + path_ + ": " + std::strerror(errno)));
     }
 }
 

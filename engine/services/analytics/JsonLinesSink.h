@@ -13,12 +13,13 @@
 namespace knead {
 
 // Both clients share one log per file, so that their lines stand in the order of the calls.
-// A worker thread does the writing; the caller only hands the event over.
+// A worker thread does the writing; the caller only hands the event over. Without a worker
+// (`mainLoop`), Pump() writes what was handed over, once a frame.
 class JsonLinesSink : public AnalyticsSink {
   public:
-    static std::shared_ptr<JsonLinesSink> ForFile(const std::string& path);
+    static std::shared_ptr<JsonLinesSink> ForFile(const std::string& path, bool mainLoop = false);
 
-    explicit JsonLinesSink(std::string path);
+    explicit JsonLinesSink(std::string path, bool mainLoop = false);
     ~JsonLinesSink() override;
 
     void Post(AnalyticsEvent&& event) override;
@@ -27,12 +28,14 @@ class JsonLinesSink : public AnalyticsSink {
     // Waits until every event posted so far is written; the log stays usable afterwards
     // (it is shared), its thread ends with the last owner.
     bool Shutdown(Clock::time_point deadline) override;
+    void Pump() override;
 
     const std::string& Path() const { return path_; }
 
   private:
     void Run();
     void Write(std::vector<AnalyticsEvent>& events);
+    void WriteHandedOver(bool sync);
 
     std::string path_;
     std::mutex mutex_;
@@ -47,6 +50,8 @@ class JsonLinesSink : public AnalyticsSink {
     bool warnedWrite_ = false;
     bool warnedFull_ = false;
     int fd_ = -1;
+    bool mainLoop_ = false;
+    std::vector<AnalyticsEvent> pumped_;
     std::thread worker_;
 };
 

@@ -25,9 +25,19 @@ NetworkSink::NetworkSink(Config config)
       logName_("Analytics (" + config_.client + ")"),
       queue_(config_.queuePath, config_.tuning.maxQueueEvents),
       http_(config_.tuning.connectTimeout, config_.tuning.requestTimeout),
-      batchLimit_(std::max<std::size_t>(1, config_.tuning.maxBatchEvents)) {
+      batchLimit_(std::max<std::size_t>(1, config_.tuning.maxBatchEvents)),
+      mainLoop_(config_.tuning.mainLoop) {
     incoming_.reserve(256);
-    worker_ = std::thread([this] { Run(); });
+    if (!mainLoop_) {
+        worker_ = std::thread([this] { Run(); });
+        return;
+    }
+    pumped_.reserve(256);
+    queue_.Open();
+    // Events left by an earlier run go at the first pump.
+    waiting_ = !queue_.Empty();
+    waitingSince_ = Clock::now() - config_.tuning.batchDelay;
+    nextAttempt_ = Clock::now();
 }
 
 NetworkSink::~NetworkSink() {
@@ -86,15 +96,22 @@ void NetworkSink::BeginShutdown() {
 
 bool NetworkSink::Shutdown(Clock::time_point deadline) {
     if (stopped_) return queue_.Empty();
-    BeginShutdown();
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!finished_.wait_until(lock, deadline, [&] { return workerDone_; })) abort_ = true;
+    if (mainLoop_) {
+        // Nothing may wait here: a request in flight is left unseen, its records still queued
+        // (sent again with the same ids next time).
+        http_.Cancel();
+        sending_ = 0;
+    } else {
+        BeginShutdown();
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!finished_.wait_until(lock, deadline, [&] { return workerDone_; })) abort_ = true;
+        }
+        // Cuts a request in flight short; what it carried stays queued for the next run.
+        http_.Wake();
+        wake_.notify_one();
+        if (worker_.joinable()) worker_.join();
     }
-    // Cuts a request in flight short; what it carried stays queued for the next run.
-    http_.Wake();
-    wake_.notify_one();
-    if (worker_.joinable()) worker_.join();
     std::vector<AnalyticsEvent> late;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -118,13 +135,18 @@ void NetworkSink::MoveIncomingToQueue(std::vector<AnalyticsEvent>& events) {
     queue_.Append(records);
 }
 
+// Caller holds mutex_. New events may go to disk during a request as long as the bound would
+// not drop records from the head, which the request in flight is carrying.
+bool NetworkSink::HandOffFits() const {
+    return queue_.Size() + incoming_.size() <= queue_.MaxRecords();
+}
+
 void NetworkSink::DrainWhileSending() {
-    // Keeps new events going to disk during a slow request, but never so many that the bound
-    // would drop records from the head, which the request in flight is carrying.
+    // Keeps new events going to disk during a slow request.
     std::vector<AnalyticsEvent> batch;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (incoming_.empty() || queue_.Size() + incoming_.size() > queue_.MaxRecords()) return;
+        if (incoming_.empty() || !HandOffFits()) return;
         batch.swap(incoming_);
     }
     MoveIncomingToQueue(batch);
@@ -142,6 +164,16 @@ std::chrono::milliseconds NetworkSink::NextBackoff() {
 }
 
 NetworkSink::SendOutcome NetworkSink::SendOneBatch() {
+    Request request;
+    SendOutcome prepared = PrepareBatch(request);
+    if (prepared != SendOutcome::Ready) return prepared;
+    HttpResult r = http_.Post(config_.server.url, request.headers, request.body, abort_,
+                              [this] { DrainWhileSending(); });
+    if (r.aborted) return SendOutcome::Aborted;
+    return TakeAnswer(request.records, r);
+}
+
+NetworkSink::SendOutcome NetworkSink::PrepareBatch(Request& request) {
     std::vector<std::string> records = queue_.Peek(batchLimit_);
     if (records.empty()) return SendOutcome::Nothing;
     std::size_t valid = 0;
@@ -153,7 +185,8 @@ NetworkSink::SendOutcome NetworkSink::SendOneBatch() {
     }
     records.resize(valid);
 
-    std::string body;
+    std::string& body = request.body;
+    body.clear();
     body.reserve(128 + valid * 160);
     body += "{\"client\":";
     body += Dump(nlohmann::json(config_.client));
@@ -168,14 +201,14 @@ NetworkSink::SendOutcome NetworkSink::SendOneBatch() {
     }
     body += "]}";
 
-    std::vector<std::string> headers = {"Content-Type: application/json",
-                                        "User-Agent: knead/" + config_.appVersion};
-    if (!config_.apiKey.empty()) headers.push_back("Authorization: Bearer " + config_.apiKey);
+    request.headers = {"Content-Type: application/json", "User-Agent: knead/" + config_.appVersion};
+    if (!config_.apiKey.empty())
+        request.headers.push_back("Authorization: Bearer " + config_.apiKey);
+    request.records = valid;
+    return SendOutcome::Ready;
+}
 
-    HttpResult r =
-        http_.Post(config_.server.url, headers, body, abort_, [this] { DrainWhileSending(); });
-    if (r.aborted) return SendOutcome::Aborted;
-
+NetworkSink::SendOutcome NetworkSink::TakeAnswer(std::size_t valid, const HttpResult& r) {
     if (r.status >= 200 && r.status < 300) {
         queue_.Remove(valid);
         if (failures_ > 0)
@@ -207,6 +240,67 @@ NetworkSink::SendOutcome NetworkSink::SendOneBatch() {
     else
         Log::Debug(text);
     return SendOutcome::Failed;
+}
+
+void NetworkSink::Pump() {
+    if (!mainLoop_ || stopped_) return;
+    const AnalyticsTuning& t = config_.tuning;
+    bool flush = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (sending_ == 0 || HandOffFits()) pumped_.swap(incoming_);
+        flush = flushRequested_;
+        flushRequested_ = false;
+    }
+    Clock::time_point now = Clock::now();
+    if (!pumped_.empty()) {
+        if (!waiting_) {
+            waiting_ = true;
+            waitingSince_ = now;
+        }
+        MoveIncomingToQueue(pumped_);
+    }
+    if (flush) {
+        queue_.Sync();
+        nextAttempt_ = now;  // a pause is worth one try even while backing off
+        flushPending_ = true;
+    }
+    // A batch that got its answer is followed by the next one at once, as on the worker.
+    bool goOn = false;
+    if (sending_ > 0) {
+        HttpResult answer;
+        if (!http_.Poll(answer)) return;
+        SendOutcome o = TakeAnswer(sending_, answer);
+        sending_ = 0;
+        if (o == SendOutcome::Failed) nextAttempt_ = Clock::now() + NextBackoff();
+        goOn = o == SendOutcome::Delivered || o == SendOutcome::Rejected;
+    }
+    for (;;) {
+        if (queue_.Empty()) {
+            waiting_ = false;
+            flushPending_ = false;
+            return;
+        }
+        if (!waiting_) {
+            waiting_ = true;
+            waitingSince_ = now;
+        }
+        bool due = now >= nextAttempt_ &&
+                   (goOn || flushPending_ || queue_.Size() >= batchLimit_ ||
+                    now >= waitingSince_ + t.batchDelay);
+        if (!due) return;
+        Request request;
+        SendOutcome prepared = PrepareBatch(request);
+        if (prepared == SendOutcome::Rejected) {
+            goOn = true;  // an unreadable record was dropped: try the next
+            continue;
+        }
+        if (prepared != SendOutcome::Ready) return;
+        flushPending_ = false;
+        http_.Start(config_.server.url, request.headers, request.body);
+        sending_ = request.records;
+        return;
+    }
 }
 
 void NetworkSink::Run() {

@@ -21,6 +21,8 @@ namespace knead {
 // events into the disk queue (so a crash or a quit loses nothing up to the bound), sends the
 // oldest in batches and removes a batch from the queue only once the server has acknowledged
 // it with a 2xx answer. Failures back off exponentially up to a cap.
+// With `tuning.mainLoop` there is no worker: Pump() does the same work a step at a time, the
+// requests started and polled without waiting.
 class NetworkSink : public AnalyticsSink {
   public:
     struct Config {
@@ -39,17 +41,27 @@ class NetworkSink : public AnalyticsSink {
     void Flush() override;
     void BeginShutdown() override;
     bool Shutdown(Clock::time_point deadline) override;
+    void Pump() override;
 
     // Batches the server has acknowledged in this sink's life (tests, diagnostics).
     std::size_t AcknowledgedBatches() const { return acknowledged_.load(); }
 
   private:
-    enum class SendOutcome { Delivered, Rejected, Failed, Aborted, Nothing };
+    enum class SendOutcome { Ready, Delivered, Rejected, Failed, Aborted, Nothing };
+    struct Request {
+        std::size_t records = 0;  // how many of the oldest queued records it carries
+        std::string body;
+        std::vector<std::string> headers;
+    };
 
     void Run();
     void MoveIncomingToQueue(std::vector<AnalyticsEvent>& events);
     void DrainWhileSending();
+    bool HandOffFits() const;
     SendOutcome SendOneBatch();
+    // Ready with `request` filled, or Rejected (an unreadable record dropped) or Nothing.
+    SendOutcome PrepareBatch(Request& request);
+    SendOutcome TakeAnswer(std::size_t records, const HttpResult& answer);
     std::chrono::milliseconds NextBackoff();
 
     Config config_;
@@ -76,6 +88,15 @@ class NetworkSink : public AnalyticsSink {
     int failures_ = 0;
     std::mt19937 jitter_{std::random_device{}()};
     bool stopped_ = false;  // main thread: worker joined
+
+    // Main-loop delivery (no worker): the state Run() keeps in its locals.
+    bool mainLoop_ = false;
+    std::size_t sending_ = 0;  // records carried by the request in flight; 0: none
+    bool waiting_ = false;
+    bool flushPending_ = false;
+    Clock::time_point waitingSince_;
+    Clock::time_point nextAttempt_;
+    std::vector<AnalyticsEvent> pumped_;
 
     std::thread worker_;
 };

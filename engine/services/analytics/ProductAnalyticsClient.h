@@ -36,6 +36,8 @@ class ProductAnalyticsClient {
 
     // App paused: write and send now, without waiting.
     virtual void Flush() {}
+    // Main loop, once a frame: the delivery's work where it has no worker thread.
+    virtual void Pump() {}
     // App quitting: ask the worker to finish, then wait for it until `deadline` at most.
     virtual void BeginShutdown() {}
     virtual bool Shutdown(std::chrono::steady_clock::time_point deadline) {

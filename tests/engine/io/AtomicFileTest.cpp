@@ -1,6 +1,8 @@
 // Tests of whole-file reads, atomic replacement and clean-up of unfinished writes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +85,40 @@ TEST(AtomicFileTest, RemovesOnlyTheTargetsOwnUnfinishedWrites) {
               (std::vector<std::string>{"other.json.tmp.abcdef", "prefs.json", "prefs.json.corrupt",
                                         "prefs.json.tmp.toolong"}));
     EXPECT_EQ(RemoveStaleTempFiles(dir.File("nowhere/prefs.json")), 0);
+}
+
+// A link in place of one of the game's own files is refused, whatever it points at: the
+// target is neither created, appended to nor cut short, and the error names the link.
+TEST(AtomicFileTest, OwnFilesAreNotOpenedThroughASymbolicLink) {
+    TempDir outside;
+    TempDir data;
+    outside.Write("kept.txt", "the player's notes\n");
+    struct Case {
+        const char* target;
+        int flags;
+    } cases[] = {
+        {"kept.txt", O_WRONLY | O_CREAT | O_APPEND},
+        {"kept.txt", O_WRONLY | O_CREAT | O_TRUNC},
+        {"kept.txt", O_RDWR | O_CREAT},
+        {"new.txt", O_RDWR | O_CREAT},  // a dangling link would create its target
+    };
+    for (const Case& c : cases) {
+        const std::string link = data.File("own.file");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(outside.File(c.target), link);
+        std::string error;
+        EXPECT_EQ(OpenOwnFile(link, c.flags, 0600, &error), -1) << c.target;
+        EXPECT_NE(error.find(link + " is a symbolic link"), std::string::npos) << error;
+        EXPECT_EQ(*ReadFile(outside.File("kept.txt")), "the player's notes\n") << c.target;
+        EXPECT_FALSE(std::filesystem::exists(outside.File("new.txt"))) << c.target;
+    }
+    // A plain file (or none yet) opens as asked.
+    std::filesystem::remove(data.File("own.file"));
+    std::string error;
+    int fd = OpenOwnFile(data.File("own.file"), O_WRONLY | O_CREAT | O_APPEND, 0600, &error);
+    ASSERT_GE(fd, 0) << error;
+    ::close(fd);
+    EXPECT_EQ(PermissionsOf(data.File("own.file")), 0600u);
 }
 
 }  // namespace

@@ -99,6 +99,30 @@ TEST_F(AudioCaptureTest, KnownToneGivesItsRmsAndPeak) {
     std::filesystem::remove(path);
 }
 
+TEST_F(AudioCaptureTest, HearsOneSoundOnItsOwn) {
+    // Two tones in phase: the mix peaks at their sum, a capture that hears one only at its own.
+    AudioSource* loud = Speaker(Sine(0.5, 440, 2.0), 1, true);
+    AudioSource* soft = Speaker(Sine(0.25, 440, 2.0), 1, true);
+    AudioCapture solo;
+    AudioCapture::Config config;
+    config.hear = [soft](const AudioVoice& v) { return v.source == soft; };
+    config.keepSamples = false;
+    std::string why;
+    ASSERT_TRUE(solo.Open(config, why)) << why;
+    loud->Play();
+    soft->Play();
+    for (int i = 0; i < 30; ++i) {
+        world.RunFrame(kFrame);
+        capture.CaptureFrame(world);
+        solo.CaptureFrame(world);
+    }
+    EXPECT_NEAR(capture.Measure(5, 30).peak, 0.75, 0.01);
+    EXPECT_NEAR(solo.Measure(5, 30).peak, 0.25, 0.005);
+    EXPECT_NEAR(solo.Measure(5, 30).rms, 0.25 / std::sqrt(2.0), 0.004);
+    EXPECT_TRUE(solo.Samples().empty());
+    EXPECT_EQ(solo.SamplesInFrame(29), 800);
+}
+
 TEST_F(AudioCaptureTest, RunWithNothingPlayingIsSilent) {
     // A source with a clip that is never played, and one that played and ended.
     Speaker(Sine(0.5, 440, 1.0), 1, false);

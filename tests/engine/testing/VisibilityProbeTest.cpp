@@ -133,6 +133,19 @@ TEST_F(VisibilityProbeTest, AKnownSquareGivesItsScreenAreaAndAChildCountsWithIts
     EXPECT_EQ(whole.PixelsWithin(badge), 50 * 50);
     // The badge's pixels are its own blue.
     EXPECT_LT(ColourDifference(badge.MeanShownColor(), Color::Hex(0x3050D0)), 1.0f);
+
+    // Objects measured together count the pixels of their union once: a square behind the
+    // sheet's lower left quarter adds three quarters of itself.
+    SceneObject* other = AddSquare("Other", {0, 0, 0.1f}, 1, Color::Hex(0x30A030));
+    const Visibility both = probe->Measure(*world, {sheet, other}, "both");
+    EXPECT_TRUE(both.found);
+    EXPECT_EQ(both.pixels, 10000 + 7500) << VisibilityProbe::Explain(both);
+    EXPECT_FALSE(probe->Measure(*world, {}, "none").found);
+
+    // Two pictures compared directly: the shown and hidden frames differ where the sheet is.
+    const Visibility direct = VisibilityProbe::Compare(whole.shown, whole.hidden, kWidth, kHeight, "direct");
+    EXPECT_EQ(direct.mask, whole.mask);
+    EXPECT_EQ(VisibilityProbe::Compare(whole.shown, whole.shown, kWidth, kHeight, "same").pixels, 0);
 }
 
 TEST_F(VisibilityProbeTest, OnlyColoursPastAJustNoticeableDifferenceCount) {

@@ -1,10 +1,13 @@
 // A bot run recorded with --record replays without the bot to the same level: the bot only
-// touches, so its touches alone carry the game the same way.
+// touches, so its touches alone carry the game the same way. A run recorded in a window replays
+// headless at the same --screen, frame for frame.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/app/AppRunner.h"
 #include "engine/app/CommandLine.h"
@@ -88,3 +91,74 @@ TEST(BotReplayTest, ARecordedBotRunReplaysWithoutTheBotToTheSameLevel) {
                                     << played.pickFilling << " / " << replayed.pickFilling;
     std::filesystem::remove_all(dir);
 }
+
+// The perfect bot plays in a window (SDL's offscreen driver) at a phone size other than the
+// default, recording; the recording replayed headless with the same --screen must press the
+// same buttons in the same frames. At another screen shape the buttons sit elsewhere, which is
+// what a headless run laid out at the default size would miss.
+class WindowedRecording : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(WindowedRecording, ReplaysHeadlessFrameForFrameAtTheSameSize) {
+    const auto [width, height] = GetParam();
+    const std::string tag = std::to_string(width) + "x" + std::to_string(height);
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("knead-winreplay-" + tag + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    ::setenv("KNEAD_SHADOWS", "0", 0);  // the picture is not looked at; llvmpipe is slow enough
+
+    Options options;
+    options.headless = false;
+    options.seconds = 16;  // start, flour choice, flour, water and the filling choice
+    options.seed = 6;
+    options.screenWidth = width;
+    options.screenHeight = height;
+    options.contentDir = KNEAD_TEST_CONTENT_DIR;
+    options.dataDir = (dir / "window").string();
+    options.recordFile = (dir / "window.jsonl").string();
+    Bot bot(Bot::Config{BotStrategy::Perfect, 0, 6});
+    bot.SetOutput([](const std::string&) {});
+    std::vector<LevelState> played;
+    RunSummary summary;
+    ASSERT_EQ(RunApp(options, &summary,
+                     [&](World& world, int64_t frame) {
+                         bot.AfterFrame(world, frame);
+                         played.push_back(Look());
+                     }),
+              0);
+    if (!summary.windowed) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "no window could be opened here";
+    }
+    ASSERT_FALSE(played.empty());
+    ASSERT_FALSE(played.back().pickFilling.empty()) << "the bot picked a filling in the window";
+
+    // A new process starts at the default screen size; only --screen may change it.
+    Screen::Reset();
+    Options again = options;
+    again.headless = true;
+    again.dataDir = (dir / "headless").string();
+    again.recordFile.clear();
+    again.replayFile = (dir / "window.jsonl").string();
+    std::vector<LevelState> replayed;
+    ASSERT_EQ(RunApp(again, nullptr, [&](World&, int64_t) { replayed.push_back(Look()); }), 0);
+    EXPECT_EQ(Screen::Width(), width);
+    EXPECT_EQ(Screen::Height(), height);
+    ASSERT_EQ(replayed.size(), played.size());
+    size_t firstDifference = played.size();
+    for (size_t i = 0; i < played.size() && firstDifference == played.size(); ++i)
+        if (!(played[i] == replayed[i])) firstDifference = i;
+    EXPECT_EQ(firstDifference, played.size())
+        << "frame " << firstDifference + 1 << ": picks " << played.back().pickFlour << " / "
+        << replayed.back().pickFlour << ", " << played.back().pickFilling << " / " << replayed.back().pickFilling;
+    Screen::Reset();
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowedRecording,
+                         ::testing::Values(std::make_pair(720, 1280), std::make_pair(540, 1200)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });

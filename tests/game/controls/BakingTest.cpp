@@ -90,7 +90,11 @@ protected:
     void Steps(int n) {
         for (int i = 0; i < n; ++i) world.RunFrame(kStep);
     }
-    void Press() { baking->OnPointerDown(event); }
+    // A press made a frame or more after the control was shown, as a player makes it.
+    void Press() {
+        event.frame = Time::FrameCount() + 2;
+        baking->OnPointerDown(event);
+    }
     void Release() { baking->OnPointerUp(event); }
     float Blend() const {
         PropertyBlock block;

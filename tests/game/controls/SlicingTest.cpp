@@ -16,6 +16,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "engine/scene/Time.h"
 #include "engine/ui/PointerEventData.h"
 #include "game/controls/SlicedBreadController.h"
 #include "game/controls/UI_SlicingJoystick.h"
@@ -91,7 +92,11 @@ protected:
     float Seam(int part) const { return loaf->parts[part].GetBlendShapesWeightsAVG(); }
     RigidBody* Body(int part) const { return loaf->parts[part].rigidbody.Get(); }
     Vec3 KnifePosition() const { return knife->GetTransform().Position(); }
-    void Press() { joystick->OnPointerDown(event); }
+    // A press made a frame or more after the control was shown, as a player makes it.
+    void Press() {
+        event.frame = Time::FrameCount() + 2;
+        joystick->OnPointerDown(event);
+    }
     void Release() { joystick->OnPointerUp(event); }
     // Runs frames until the condition holds (true) or the frames run out (false).
     template <class F>

@@ -9,8 +9,11 @@
 #include "engine/render/SkinnedMesh.h"
 #include "engine/ui/ProgressBar.h"
 #include "game/dough/BodyFixture.h"
+#include "game/core/GameManager.h"
 #include "game/level/LevelStagesFixture.h"
 #include "game/props/DynamicFlourBoxController.h"
+#include "game/services/VibrationManager.h"
+#include "tests/support/AndroidVibrator.h"
 
 namespace knead::test {
 namespace {
@@ -164,6 +167,26 @@ TEST_F(WaterControlTest, AShortPressNeverRaisesTheWater) {
     EXPECT_FLOAT_EQ(bar->Value(), 0);
 }
 
+TEST_F(WaterControlTest, TheLevelsForceStopHoldsTheStageAgainAndDrainsTheWater) {
+    SceneObject* stream = world.CreateObject("WaterStream");
+    waterControl->waterStream = stream;
+    Press();
+    Frames(30);  // past the half-second delay: pouring
+    ASSERT_EQ(createDough->speed, 1);
+    EXPECT_TRUE(stream->ActiveSelf());
+    // The rise's end: the level hides the control, stops it and sets the stage going.
+    level->OnAddingWaterReady();
+    EXPECT_EQ(createDough->speed, 1);
+    EXPECT_EQ(jug->GetFloat("SpeedMultiplier"), -1);
+    EXPECT_FALSE(stream->ActiveSelf());
+    // The pour's routine, still running on the level, holds the stage at its next step.
+    Frames(1);
+    EXPECT_EQ(createDough->speed, 0);
+    Frames(30);
+    EXPECT_FLOAT_EQ(Blend(), 0);
+    EXPECT_FALSE(stream->ActiveSelf());
+}
+
 TEST_F(WaterControlTest, APressWhileDrainingContinuesFromTheBlend) {
     Press();
     Frames(25 + 25);  // past the half-second delay, then half a second of rising: full
@@ -255,7 +278,73 @@ TEST_F(MixingControlTest, ADragPastTheRadiusLeavesTheMixerButStillCounts) {
     EXPECT_NEAR(MixerAt().x, 0.05f, 1e-4f);
 }
 
+TEST_F(MixingControlTest, StirringSpinsTheWaterWithItsCopyUntilTheColoursAreMixed) {
+    Animator* waterBlend = AddAnimator("WaterMass");
+    waterControl->waterBSAnimator = waterBlend;
+    auto turn = [&] { return water->GetTransform().LocalEulerAngles().y; };
+    Press();
+    Frames(25);  // down at the centre: the stirring starts
+    ASSERT_TRUE(mixingControl->isTouch);
+    WaterMeshController* copy = mixingControl->waterClone.Get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, water);
+    EXPECT_TRUE(copy->GetSceneObject().ActiveSelf());
+    Frames(1);
+    // 300 degrees a second: 6 a step; the blend rises 4 a second.
+    const float before = turn();
+    Frames(1);
+    EXPECT_NEAR(std::fabs(turn() - before), 6.0f, 0.05f);
+    Frames(15);
+    EXPECT_FLOAT_EQ(waterBlend->GetFloat("Blend_DynamicWater"), 1);
+
+    // The colours mixed: the copy goes and the spin slows by 3 degrees a second each step.
+    level->SetIsMixingColorsReady(true);
+    Frames(1);
+    EXPECT_FALSE(copy->GetSceneObject().ActiveSelf());
+    float last = turn();
+    Frames(1);
+    const float slower = std::fabs(turn() - last);
+    EXPECT_LT(slower, 6.0f);
+    EXPECT_GT(slower, 5.0f);
+    Frames(120);  // 300 / 3 steps and more: still
+    last = turn();
+    Frames(5);
+    EXPECT_FLOAT_EQ(turn(), last);
+
+    // Letting go drains the blend, 4 a second.
+    Release();
+    Frames(10);
+    EXPECT_NEAR(waterBlend->GetFloat("Blend_DynamicWater"), 0.2f, 1e-4f);
+    Frames(10);
+    EXPECT_FLOAT_EQ(waterBlend->GetFloat("Blend_DynamicWater"), 0);
+}
+
+TEST_F(MixingControlTest, StirringPulsesEveryFortyToSixtyMillisecondsUntilTheFingerLifts) {
+    testing::AndroidVibrator vibrator;
+    world.CreateObject("GameManager")->AddComponent<GameManager>()->playerData.vibrationON = true;
+    level->vibrationManager = world.CreateObject("Vibration")->AddComponent<VibrationManager>();
+    Press();
+    EXPECT_EQ(vibrator.Pulses(), 1);  // the press itself
+    Frames(25);
+    // Held still, nothing more; stirring for a second, one pulse every 40 to 60 ms.
+    EXPECT_EQ(vibrator.Pulses(), 1);
+    for (int i = 0; i < 50; ++i) {
+        Drag(i % 2 ? 1.0f : -1.0f, 0);
+        Frames(1);
+    }
+    const int stirred = vibrator.Pulses() - 1;
+    EXPECT_GE(stirred, 16);
+    EXPECT_LE(stirred, 26);
+    Release();
+    Frames(50);
+    EXPECT_EQ(vibrator.Pulses(), stirred + 1);
+}
+
 TEST_F(MixingControlTest, TheFullColourHalfEndsTheColourPhaseAndTheBarEndsTheStageOnce) {
+    // As in a level: the mixed dough waits shrunk to nothing, and the mixer's stage registers
+    // the bases of the dough half before the mixer arrives and the player stirs.
+    for (const Ref<RigidBody>& bone : ready->rigidbodies) bone->GetTransform().SetLocalScale(Vec3::One() * 0.001f);
+    level->StartStage_3_Mixer();
     Press();
     Frames(30);
     // 0.4 × 0.02 a drag: 125 drags fill the colour half.
@@ -263,10 +352,16 @@ TEST_F(MixingControlTest, TheFullColourHalfEndsTheColourPhaseAndTheBarEndsTheSta
     EXPECT_FALSE(level->IsMixingColorsReady());
     Drag(1, 0);
     EXPECT_TRUE(level->IsMixingColorsReady());
-    EXPECT_NEAR(bar->Value(), 0.5f + 0.5f * level->MixingDoughProgress(), 1e-5f);
+    // Nothing of the dough half yet: the bar stands at half.
+    EXPECT_NEAR(bar->Value(), 0.5f, 1e-5f);
     EXPECT_FALSE(level->IsMixingReady());
-    // The dough half: the water shrunk away and the mixed dough grown to its full size.
-    level->StartStage_3_Mixer();
+    // The water half shrunk (from 1 to 0.55 of the 0.9 it can lose), no dough risen: a quarter
+    // of the dough half.
+    for (const Ref<RigidBody>& bone : water->rigidbodies) bone->GetTransform().SetLocalScale(Vec3::One() * 0.55f);
+    Drag(1, 0);
+    EXPECT_NEAR(bar->Value(), 0.625f, 1e-4f);
+    EXPECT_FALSE(level->IsMixingReady());
+    // The water shrunk away and the mixed dough grown to its full size.
     for (const Ref<RigidBody>& bone : water->rigidbodies) bone->GetTransform().SetLocalScale(Vec3::Zero());
     for (const Ref<RigidBody>& bone : ready->rigidbodies) bone->GetTransform().SetLocalScale(Vec3::One() * 1.5f);
     Drag(1, 0);

@@ -60,15 +60,52 @@ TEST_F(PlayerDataTest, StoredRecordLoads) {
     EXPECT_EQ(pd.pd_bowls.currentItem, 2);
 }
 
-TEST_F(PlayerDataTest, NegativeValuesAreTakenAsTheyAre) {
-    Prefs::SetString("PlayerData", R"({"key":"PlayerData","money":-5,"pd_knifes":{"currentItem":-3,"purchasedIndexes":[]}})");
-    PlayerData pd;
-    pd.LoadData("PlayerData");
-    EXPECT_EQ(pd.money, -5);
-    EXPECT_EQ(pd.pd_knifes.currentItem, -3);
-    // Keys missing from the text keep the defaults of a new record.
-    EXPECT_TRUE(pd.vibrationON);
-    EXPECT_EQ(pd.pd_rooms.currentItem, 0);
+// A negative count cannot be a player's progress: it loads as the field's default, with one
+// warning; the rest of the record is kept.
+TEST_F(PlayerDataTest, NegativeCountsLoadAsZeroWithOneWarning) {
+    struct Case {
+        const char* fields;
+        int32_t level, money;
+        const char* named;  // in the warning; empty: no warning
+    } cases[] = {
+        {R"("lastCompletedLevel":-5,"money":40)", 0, 40, R"("lastCompletedLevel" -5)"},
+        {R"("lastCompletedLevel":3,"money":-1)", 3, 0, R"("money" -1)"},
+        {R"("lastCompletedLevel":-2147483648,"money":-2147483648)", 0, 0, R"("lastCompletedLevel" -2147483648, "money")"},
+        {R"("lastCompletedLevel":2147483647,"money":2147483647)", 2147483647, 2147483647, ""},
+    };
+    for (const Case& c : cases) {
+        Prefs::SetString("PlayerData", std::string(R"({"key":"PlayerData",)") + c.fields +
+                                           R"(,"soundON":false,"pd_knifes":{"currentItem":-3,"purchasedIndexes":[]}})");
+        LogCapture log;
+        PlayerData pd;
+        pd.LoadData("PlayerData");
+        EXPECT_EQ(pd.lastCompletedLevel, c.level) << c.fields;
+        EXPECT_EQ(pd.money, c.money) << c.fields;
+        EXPECT_FALSE(pd.soundON) << c.fields;
+        EXPECT_EQ(log.Count(LogLevel::Warning), *c.named ? 1 : 0) << c.fields;
+        if (*c.named) {
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, c.named)) << c.fields;
+        }
+        // Keys missing from the text keep the defaults of a new record.
+        EXPECT_TRUE(pd.vibrationON);
+        EXPECT_EQ(pd.pd_rooms.currentItem, 0);
+    }
+}
+
+// Sums that would leave the 32-bit range stop at its end.
+TEST(PlayerDataSaturation, SumsStopAtTheLimits) {
+    const int32_t max = 2147483647, min = -2147483647 - 1;
+    struct Case {
+        int32_t value;
+        int64_t amount;
+        int32_t sum;
+    } cases[] = {
+        {40, 150, 190},           {max - 100, 150, max},     {max, 1, max},
+        {max, int64_t{4} * max, max}, {0, INT64_MAX, max},    {5, -10, -5},
+        {min, -1, min},           {0, INT64_MIN, min},       {max, -max, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlayerData::SaturatingAdd(c.value, c.amount), c.sum) << c.value << " + " << c.amount;
 }
 
 // A stored record without "key" (or with another one) still saves under the key it came from,

@@ -52,6 +52,12 @@ protected:
         EXPECT_EQ(world.ActiveSceneName(), "MAIN");
         world.Quit();
     }
+    // The loader scene up to "MAIN" in a world the test keeps; true when both singletons live.
+    bool Launch(World& world) {
+        if (!world.LoadSceneFromJson(kLoader, "Loader")) return false;
+        for (int i = 0; i < 10; ++i) world.RunFrame(1.0f / 60);
+        return GameManager::Instance() && ScenesLoader::Instance();
+    }
     std::filesystem::path dir;
     std::shared_ptr<GameAnalyticsRecorder> recorder;
 };
@@ -132,11 +138,9 @@ TEST_F(ScenesLoaderTest, FirstSceneLoadWaitsAtLeastATenthOfASecond) {
 
 TEST_F(ScenesLoaderTest, RegisterLevelCompleteBooksTheLevel) {
     World world;
-    ASSERT_TRUE(world.LoadSceneFromJson(kLoader, "Loader"));
-    for (int i = 0; i < 10; ++i) world.RunFrame(1.0f / 60);
+    ASSERT_TRUE(Launch(world));
     GameManager* gm = GameManager::Instance();
     ScenesLoader* sl = ScenesLoader::Instance();
-    ASSERT_TRUE(gm && sl);
     EXPECT_EQ(sl->GetCurrentLevel(), 1);
     EXPECT_TRUE(sl->IsFirstLevel());
     gm->playerData.lastCompletedLevel = 2;
@@ -159,6 +163,30 @@ TEST_F(ScenesLoaderTest, RegisterLevelCompleteBooksTheLevel) {
     EXPECT_EQ(gm->playerData.money, 190);
     ASSERT_GE(recorder->Progressions().size(), 2u);
     EXPECT_EQ(recorder->Progressions().back().progression, "MAIN");
+}
+
+// At the counters' limit a completed level keeps the coins and the level count where they are
+// instead of wrapping round to negative numbers (all coins lost, level -2147483647).
+TEST_F(ScenesLoaderTest, RegisterLevelCompleteStopsAtTheCountersLimit) {
+    World world;
+    ASSERT_TRUE(Launch(world));
+    GameManager* gm = GameManager::Instance();
+    ScenesLoader* sl = ScenesLoader::Instance();
+    gm->playerData.money = 2147483647 - 100;
+    gm->playerData.lastCompletedLevel = 2147483647 - 1;
+    sl->RegisterLevelComplete(500);
+    EXPECT_EQ(gm->playerData.money, 2147483647);
+    EXPECT_EQ(gm->playerData.lastCompletedLevel, 2147483647);
+    EXPECT_EQ(sl->GetCurrentLevel(), 2147483647);
+    recorder->Clear();
+    sl->RegisterLevelComplete(500);
+    EXPECT_EQ(gm->playerData.money, 2147483647);
+    EXPECT_EQ(gm->playerData.lastCompletedLevel, 2147483647);
+    ASSERT_EQ(recorder->Progressions().size(), 1u);
+    EXPECT_EQ(recorder->Progressions()[0].progression, "2147483647");
+    EXPECT_FALSE(sl->IsFirstLevel());
+    EXPECT_NE(Prefs::GetString("PlayerData").find(R"("lastCompletedLevel":2147483647,"money":2147483647)"),
+              std::string::npos);
 }
 
 TEST_F(ScenesLoaderTest, SecondSingletonLogsAndStepsAside) {

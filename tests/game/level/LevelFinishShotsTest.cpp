@@ -1,10 +1,12 @@
-// Pictures of stages 4 to 6 for the docs, taken from a perfect bot's level drawn on SDL's
-// offscreen driver at 1080 x 1920: kneading, the stove's timing bar, slicing and the result.
+// Pictures of a level for the docs, taken from a perfect bot's level drawn on SDL's offscreen
+// driver at 1080 x 1920: pouring flour and water, the filling in, mixing, kneading, the stove's timing
+// bar and its bake, slicing and the result.
 // Runs when KNEAD_SHOTS_DIR names the folder to write them to:
 //   KNEAD_SHOTS_DIR=docs/images ./tests/test_game_level --gtest_filter='LevelFinishShots*'
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,13 +24,17 @@
 #include "engine/ui/Screen.h"
 #include "game/bot/Bot.h"
 #include "game/bot/BotStage.h"
+#include "game/controls/UI_AddingFlourJoystick.h"
+#include "game/controls/UI_AddingWaterJoystick.h"
 #include "game/controls/UI_BakingJoystick.h"
+#include "game/controls/UI_MixingJoystick.h"
 #include "game/controls/UI_ModelingJoystick.h"
 #include "game/controls/UI_SlicingJoystick.h"
 #include "game/level/LevelManager.h"
 #include "game/ui/UI_FinalWindow.h"
 #include "game/ui/UI_MainManager.h"
 #include "tests/game/level/LevelFinishPlay.h"
+#include "tests/support/LevelAtStage.h"
 
 namespace knead {
 namespace {
@@ -48,10 +54,16 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     Prefs::Open((data / "prefs.json").string());
+    // The first level, with a knife bought in the shop and in use.
+    Prefs::SetString("PlayerData", test::LevelAtStage::PlayerDataWith(3, 0, 0, 0));
+    Prefs::SetString("app_version", AppVersion());
     AssetStore::SetContentRoot(KNEAD_TEST_CONTENT_DIR);
     Options options;
     options.screenWidth = 1080;
     options.screenHeight = 1920;
+    // Another phone's shape to look at: KNEAD_SHOTS_SCREEN=390x844.
+    if (const char* size = std::getenv("KNEAD_SHOTS_SCREEN"))
+        std::sscanf(size, "%dx%d", &options.screenWidth, &options.screenHeight);
     SdlFrontEnd frontEnd;
     std::string message;
     if (!frontEnd.Open(options, message)) GTEST_SKIP() << "no GL driver: " << message;
@@ -65,7 +77,28 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
     };
     double resultSince = -1;
     int64_t frame = 0;
+    int64_t fillingSince = -1;
     std::vector<Shot> shots = {
+        {"pouring-flour.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->addFlourJoystick) && ui->addFlourJoystick->ui_flourProgress &&
+                    ui->addFlourJoystick->ui_flourProgress->Value() > 0.5f;
+         }},
+        {"pouring-water.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->addWaterJoystick) && ui->addWaterJoystick->ui_waterProgress &&
+                    ui->addWaterJoystick->ui_waterProgress->Value() > 0.5f;
+         }},
+        // The items have landed on the water and the mixer is on its way.
+        {"filling-in.png", [&] { return fillingSince >= 0 && frame - fillingSince == 40; }},
+        {"mixing-halfway.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->mixingJoystick) && ui->mixingJoystick->ui_mixingProgress &&
+                    ui->mixingJoystick->ui_mixingProgress->Value() > 0.6f;
+         }},
         {"kneading.png",
          [] {
              UI_MainManager* ui = UI_MainManager::Instance();
@@ -77,6 +110,12 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
              UI_MainManager* ui = UI_MainManager::Instance();
              return ui && Shown(ui->bakingJoystick) && ui->bakingJoystick->controlSliderCoroutine.IsRunning() &&
                     ui->bakingJoystick->controlSlider->Value() > 0.55f;
+         }},
+        {"stove-baking.png",
+         [] {
+             UI_MainManager* ui = UI_MainManager::Instance();
+             return ui && Shown(ui->bakingJoystick) && ui->bakingJoystick->isClick &&
+                    ui->bakingJoystick->percent > 0.6f;
          }},
         {"slicing.png",
          [] {
@@ -98,6 +137,8 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
             mixing.AfterFrame(world, frame * kFrame);
             UI_MainManager* ui = UI_MainManager::Instance();
             if (resultSince < 0 && ui && Shown(ui->finalWindow)) resultSince = frame * kFrame;
+            if (LevelManager* level = LevelManager::Instance(); fillingSince < 0 && level && level->playerResultOrder.filling)
+                fillingSince = frame;
             for (Shot& shot : shots) {
                 if (shot.taken || !shot.ready()) continue;
                 frontEnd.Draw(world);
@@ -107,7 +148,7 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
                 frontEnd.Swap();
                 shot.taken = true;
             }
-            if (shots[3].taken) break;
+            if (shots.back().taken) break;
             ++frame;
             // The bot waits while the result window is up, so the claim does not come first.
             if (resultSince < 0) bot.AfterFrame(world, frame);

@@ -121,6 +121,24 @@ TEST_F(ColourPhaseTest, EndOfTheColourPhaseBreaksTheFillingAndGluesItOneSecondLa
     EXPECT_EQ(loose[1]->parentRigidbody.Get(), water->rigidbodies[3].Get());
 }
 
+TEST_F(ColourPhaseTest, MixedWithinTheGlueSecondTheFillingStaysOnTheDough) {
+    level->SetIsMixingColorsReady(true);
+    Frames(10);
+    level->OnMixingReady();
+    auto onTheDough = [&](const FillingAdhesive* piece) {
+        const Transform* parent = piece->GetTransform().Parent();
+        for (const Ref<RigidBody>& bone : ready->rigidbodies)
+            if (parent == &bone->GetTransform()) return true;
+        return false;
+    };
+    for (const FillingAdhesive* piece : loose) EXPECT_TRUE(onTheDough(piece));
+    Frames(60);  // past the glue second
+    for (const FillingAdhesive* piece : loose) {
+        EXPECT_TRUE(onTheDough(piece));
+        EXPECT_FALSE(piece->glue);
+    }
+}
+
 TEST_F(ColourPhaseTest, TheSetterActsOnlyOnTheFirstTrue) {
     level->SetIsMixingColorsReady(true);
     // Undo what the first call did; a second call must not do it again.

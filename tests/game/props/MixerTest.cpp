@@ -91,7 +91,7 @@ TEST_F(MixerTest, TouchingAFillingItemBreaksItAndRemovesOnlyTheTouchedCollider) 
     EXPECT_EQ(Effects(), 1u);
 }
 
-// What the mixer acts on is all it is tested against: the fillings' items, the loose pieces, the
+// What the mixer acts on is all it is tested against: the fillings' items, the lumps, the
 // flour and the water, not the bowl (layer 0), the forming dough (8) or the mixing surface (9).
 TEST_F(MixerTest, HearsTheLayersItActsOn) {
     const uint32_t layers = mixer->TriggerContactLayers();

@@ -2,6 +2,8 @@
 // entries among them, the order card, and the picks dressing the kitchen.
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tests/game/recipes/RecipeFixture.h"
 
@@ -12,38 +14,75 @@ namespace {
 
 class OrderTest : public RecipeFixture {};
 
-struct ShapeCase {
-    BreadShape last;
-    uint64_t seed;
+// One level built, drawn with a seed after a level whose order had `last` as its shape, and
+// taken down again: many of them in one test, for the spread of what the draws give.
+struct DrawnLevel : RecipeFixture {
+    static constexpr int kCatalogueFlours = kFlours, kCatalogueFillings = kFillings;
+    void TestBody() override {}
+    struct Result {
+        BreadShape shape;
+        int draws;
+        std::shared_ptr<FlourData> flour;
+        std::shared_ptr<FillingData> filling;
+        std::vector<std::shared_ptr<FlourData>> flours;
+        std::vector<std::shared_ptr<FillingData>> fillings;
+        bool carried;  // the kept order is this level's, for the next one to compare with
+    };
+    static Result Draw(uint64_t seed, BreadShape last) {
+        DrawnLevel l;
+        l.SetUp();
+        l.Build();
+        l.gm->lastOrder = Order{};
+        l.gm->lastOrder.breadShape = last;
+        Random::Seed(seed);
+        l.FirstFrame();
+        Result r{l.level->originalOrder.breadShape, l.level->countGeneration, l.level->originalOrder.flour,
+                 l.level->originalOrder.filling, l.OfferedFlours(), l.OfferedFillings(),
+                 l.gm->lastOrder.breadShape == l.level->originalOrder.breadShape &&
+                     l.gm->lastOrder.flour == l.level->originalOrder.flour};
+        l.TearDown();
+        return r;
+    }
 };
-
-class ShapeDrawTest : public RecipeFixture, public ::testing::WithParamInterface<ShapeCase> {};
 
 }  // namespace
 
-TEST_P(ShapeDrawTest, ShapeDiffersFromTheLastLevelsUnlessElevenDrawsHitIt) {
-    Build();
-    gm->lastOrder = Order{};
-    gm->lastOrder.breadShape = GetParam().last;
-    Random::Seed(GetParam().seed);
-    FirstFrame();
-    ASSERT_GE(level->countGeneration, 1);
-    ASSERT_LE(level->countGeneration, 11);
-    if (level->countGeneration < 11) {
-        EXPECT_NE(level->originalOrder.breadShape, GetParam().last);
-        // The kept order carries the whole order to the next level, flour and filling included.
-        EXPECT_EQ(gm->lastOrder.breadShape, level->originalOrder.breadShape);
-        EXPECT_EQ(gm->lastOrder.flour, level->originalOrder.flour);
-        EXPECT_EQ(gm->lastOrder.filling, level->originalOrder.filling);
+// Over many seeds and runs of levels: a first level (after the empty order, whose shape is
+// Round) is never Round, no level repeats the shape of the one before, every shape comes up
+// about a third of the time, and every flour and filling of the catalogue is offered and ordered.
+TEST(OrderSpreadTest, ShapesNeverRepeatTheLastAndEverythingComesUp) {
+    int shapes[3] = {0, 0, 0}, levels = 0;
+    std::set<std::string> offeredFlours, orderedFlours, offeredFillings, orderedFillings;
+    for (uint64_t run = 1; run <= 40; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        BreadShape last = BreadShape::Round;  // a new save record's empty order
+        for (int levelNumber = 1; levelNumber <= 5; ++levelNumber) {
+            SCOPED_TRACE("level " + std::to_string(levelNumber));
+            DrawnLevel::Result r = DrawnLevel::Draw(run * 1000 + static_cast<uint64_t>(levelNumber), last);
+            ASSERT_LT(r.draws, 11) << "eleven draws of the last shape: pick another seed range";
+            EXPECT_NE(r.shape, last);
+            if (levelNumber == 1) EXPECT_NE(r.shape, BreadShape::Round);
+            EXPECT_TRUE(r.carried) << "the next level compares with this order";
+            ++shapes[static_cast<int>(r.shape)];
+            ++levels;
+            // What was offered and ordered, by the entries' asset names (each level builds its
+            // own catalogue, the same every time).
+            for (const auto& f : r.flours) offeredFlours.insert(f->mainData->assetPath);
+            for (const auto& f : r.fillings) offeredFillings.insert(f->mainData->assetPath);
+            orderedFlours.insert(r.flour->mainData->assetPath);
+            orderedFillings.insert(r.filling->mainData->assetPath);
+            last = r.shape;
+        }
     }
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE("shape " + std::to_string(s));
+        EXPECT_GT(shapes[s], levels / 5);
+    }
+    EXPECT_EQ(offeredFlours.size(), static_cast<size_t>(DrawnLevel::kCatalogueFlours));
+    EXPECT_EQ(orderedFlours.size(), static_cast<size_t>(DrawnLevel::kCatalogueFlours));
+    EXPECT_EQ(offeredFillings.size(), static_cast<size_t>(DrawnLevel::kCatalogueFillings));
+    EXPECT_EQ(orderedFillings.size(), static_cast<size_t>(DrawnLevel::kCatalogueFillings));
 }
-
-INSTANTIATE_TEST_SUITE_P(Seeds, ShapeDrawTest, ::testing::ValuesIn([] {
-                             std::vector<ShapeCase> cases;
-                             for (BreadShape last : {BreadShape::Round, BreadShape::Square, BreadShape::Oval})
-                                 for (uint64_t seed = 1; seed <= 12; ++seed) cases.push_back({last, seed});
-                             return cases;
-                         }()));
 
 TEST_F(OrderTest, ElevenDrawsOfTheLastShapeKeepItAndLeaveTheLastOrderAlone) {
     Build();
@@ -104,21 +143,6 @@ TEST_F(OrderTest, ThreeFloursAreAllOffered) {
     auto flours = OfferedFlours();
     std::set<std::shared_ptr<FlourData>> offered(flours.begin(), flours.end());
     EXPECT_EQ(offered, std::set<std::shared_ptr<FlourData>>(handler->flour.begin(), handler->flour.end()));
-}
-
-TEST_F(OrderTest, TheDrawIsWithoutReplacementInDrawingOrder) {
-    Build();
-    Random::Seed(7);
-    std::vector<int> drawn = handler->GetRandomFlourIndexes3();
-    Random::Seed(7);
-    std::vector<int> pool = {0, 1, 2, 3, 4};
-    std::vector<int> expected;
-    for (int k = 0; k < 3; ++k) {
-        int r = Random::Below(static_cast<int>(pool.size()));
-        expected.push_back(pool[static_cast<size_t>(r)]);
-        pool.erase(pool.begin() + r);
-    }
-    EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(OrderTest, GettersGiveNothingOutsideTheCatalogue) {

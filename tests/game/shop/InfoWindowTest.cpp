@@ -1,5 +1,6 @@
-// The info window's buttons and the opener behind them: only https addresses from the build
-// settings, handed over as one argument without a shell; headless runs only log them.
+// The info window's buttons and the opener behind them: the pages shipped in the content folder
+// unless the build settings name https addresses, handed over as one argument without a shell;
+// headless runs only log them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,8 +9,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/app/Settings.h"
+#include "engine/assets/Asset.h"
 #include "engine/base/Log.h"
 #include "engine/services/UrlOpener.h"
 #include "game/ui/UI_InfoWindow.h"
@@ -23,6 +26,8 @@ protected:
     void SetUp() override {
         ShopFixture::SetUp();
         savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        savedRoot = AssetStore::ContentRoot();
+        AssetStore::SetContentRoot(KNEAD_TEST_CONTENT_DIR);
         SceneObject* o = AddObject("InfoWindow", nullptr);
         o->SetActive(false);
         info = o->AddComponent<UI_InfoWindow>();
@@ -39,6 +44,9 @@ protected:
         unsetenv("KNEAD_TEST_OPENER_OUT");
         ReloadSettings();
         SetUrlOpenerLogOnly(false);
+        SetPlatformPageOpener(nullptr);
+        SetPlatformUrlOpener(nullptr);
+        AssetStore::SetContentRoot(savedRoot);
         ShopFixture::TearDown();
     }
 
@@ -73,7 +81,83 @@ protected:
 
     UI_InfoWindow* info = nullptr;
     std::string savedPath;
+    std::string savedRoot;
 };
+
+// What the browser build's page opener was handed, by the stand-in below.
+std::vector<std::string> g_pagesOpened;
+std::vector<std::string> g_urlsOpened;
+
+TEST_F(InfoWindowTest, WithoutAddressesTheButtonsOpenTheShippedPagesOnTheDesktop) {
+    SetPages("", "");
+    std::filesystem::path out = InstallFakeOpener();
+    const std::filesystem::path content = std::filesystem::canonical(KNEAD_TEST_CONTENT_DIR);
+    struct Case {
+        Ref<Button> UI_InfoWindow::*button;
+        const char* page;
+        const char* title;
+    };
+    for (const Case& c : {Case{&UI_InfoWindow::termsOfUseButton, "legal/terms.html", "<h1>Terms of use</h1>"},
+                          Case{&UI_InfoWindow::privacyPolicyButton, "legal/privacy.html", "<h1>Privacy policy</h1>"}}) {
+        SCOPED_TRACE(c.page);
+        std::filesystem::remove(out);
+        LogCapture log;
+        (info->*c.button)->Click();
+        std::string opened = WaitForFile(out);
+        // One argument: the page's file:// address in this build's content folder.
+        EXPECT_EQ(opened, "1\nfile://" + (content / c.page).string() + "\n");
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+        std::ifstream page(content / c.page);
+        std::stringstream text;
+        text << page.rdbuf();
+        EXPECT_NE(text.str().find(c.title), std::string::npos);
+    }
+}
+
+TEST_F(InfoWindowTest, WithoutAddressesTheBrowserBuildOpensTheShippedPagesBesideItsPage) {
+    SetPages("", "");
+    g_pagesOpened.clear();
+    SetPlatformPageOpener([](const std::string& rel, std::string&) {
+        g_pagesOpened.push_back(rel);
+        return true;
+    });
+    LogCapture log;
+    info->termsOfUseButton->Click();
+    info->privacyPolicyButton->Click();
+    EXPECT_EQ(g_pagesOpened, (std::vector<std::string>{"legal/terms.html", "legal/privacy.html"}));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+
+    // The build's addresses still win over the shipped pages, also in the browser.
+    g_urlsOpened.clear();
+    SetPlatformUrlOpener([](const std::string& url, std::string&) {
+        g_urlsOpened.push_back(url);
+        return true;
+    });
+    SetPages("https://example.com/terms", "https://example.com/privacy");
+    info->termsOfUseButton->Click();
+    info->privacyPolicyButton->Click();
+    EXPECT_EQ(g_urlsOpened, (std::vector<std::string>{"https://example.com/terms", "https://example.com/privacy"}));
+    EXPECT_EQ(g_pagesOpened.size(), 2u);
+}
+
+TEST_F(InfoWindowTest, OnlyPlainPagesOfTheContentFolderCanBeOpenedAsBundled) {
+    g_pagesOpened.clear();
+    SetPlatformPageOpener([](const std::string& rel, std::string&) {
+        g_pagesOpened.push_back(rel);
+        return true;
+    });
+    // Outside the folder, not a page, not there, or not a plain path.
+    for (const char* bad : {"../CMakeCache.txt", "legal/../../x.html", "/etc/passwd.html", "legal/missing.html",
+                            "content.manifest", "legal/terms.html?x=1", "legal//terms.html", "legal\\terms.html",
+                            "", ".html", "legal/terms.HTML"}) {
+        LogCapture log;
+        EXPECT_FALSE(OpenBundledPage(bad)) << bad;
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "OpenUrl:")) << bad;
+    }
+    EXPECT_TRUE(g_pagesOpened.empty());
+    EXPECT_TRUE(OpenBundledPage("legal/privacy.html"));
+    EXPECT_EQ(g_pagesOpened, (std::vector<std::string>{"legal/privacy.html"}));
+}
 
 TEST_F(InfoWindowTest, HeadlessRunsLogTheConfiguredPages) {
     SetPages("https://example.com/terms", "https://example.com/privacy");
@@ -92,7 +176,7 @@ TEST_F(InfoWindowTest, HeadlessRunsLogTheConfiguredPages) {
 
 TEST_F(InfoWindowTest, OnlyHttpsAddressesReachTheOpener) {
     std::filesystem::path out = InstallFakeOpener();
-    for (const char* bad : {"", "http://example.com/terms", "file:///etc/passwd",
+    for (const char* bad : {"http://example.com/terms", "file:///etc/passwd",
                             "javascript:alert(1)", "https://example.com/a b", "xdg-open"}) {
         SetPages(bad, bad);
         LogCapture log;

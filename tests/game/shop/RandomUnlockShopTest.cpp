@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/ui/Graphic.h"
 #include "game/ui/UI_BowlShop.h"
 #include "game/ui/UI_KnifeShop.h"
 #include "ShopFixture.h"
@@ -81,6 +82,8 @@ TEST_F(RandomUnlockShopTest, UnlockForCoinsOnANewRecordTakesThePriceAndSelectsTh
     EXPECT_GE(got, 1);
     EXPECT_LE(got, 3);
     EXPECT_EQ(knives.currentItem, got);
+    // The wheel runs before the new knife shows.
+    for (int f = 0; f < 120; ++f) world->RunFrame(1.0f / 60);
     EXPECT_EQ(Highlighted(w.cells), std::vector<int>{got});
     EXPECT_FALSE(w.cells[static_cast<size_t>(got)]->lockGO->ActiveSelf());
     EXPECT_TRUE(w.cells[static_cast<size_t>(got)]->Icon->GetSceneObject().ActiveSelf());
@@ -94,6 +97,86 @@ TEST_F(RandomUnlockShopTest, UnlockForCoinsOnANewRecordTakesThePriceAndSelectsTh
     EXPECT_EQ(knives.purchasedIndexes.size(), 2u);
     EXPECT_TRUE(Shown(w.shop->unlockForCoinsButton));
     EXPECT_TRUE(w.shop->unlockForCoinsButton->interactable);
+}
+
+TEST_F(RandomUnlockShopTest, ShortOfCoinsTheUnlockLooksOutOfReachAndSaysWhyWhenPressed) {
+    auto w = Knives(4);
+    SceneObject* notice = AddObject("NotEnoughCoins", &w.shop->GetTransform());
+    w.shop->notEnoughCoinsGO = notice;
+    gm->playerData.money = 0;
+    w.shop->GetSceneObject().SetActive(true);
+    world->RunFrame(1.0f / 60);
+    Button& coins = *w.shop->unlockForCoinsButton;
+    Graphic* look = coins.targetGraphic.Get();
+    ASSERT_NE(look, nullptr);
+    EXPECT_LT(look->tint.a, 1.0f) << "at 0 coins the price button must not look like a usable one";
+    EXPECT_FALSE(notice->ActiveSelf());
+
+    ASSERT_TRUE(coins.Click());
+    EXPECT_EQ(gm->playerData.pd_knifes.purchasedIndexes.size(), 1u);
+    EXPECT_TRUE(notice->ActiveSelf());
+    for (int f = 0; f < 120; ++f) world->RunFrame(1.0f / 60);
+    EXPECT_FALSE(notice->ActiveSelf()) << "the notice goes away by itself";
+
+    // With the price in hand the same button looks like any usable one.
+    gm->playerData.money = 100;
+    w.shop->GetSceneObject().SetActive(false);
+    w.shop->GetSceneObject().SetActive(true);
+    world->RunFrame(1.0f / 60);
+    EXPECT_EQ(look->tint, Color::White());
+    ASSERT_TRUE(coins.Click());
+    EXPECT_FALSE(notice->ActiveSelf());
+    world->RunFrame(1.0f / 60);
+    EXPECT_LT(look->tint.a, 1.0f) << "spent down to 0, it is out of reach again";
+}
+
+// The wheel gives nothing away: until its last hop the unlocked cell still shows its lock and
+// neither it nor its preview is lit; the hop that stops on it shows it.
+TEST_F(RandomUnlockShopTest, TheUnlockWheelRevealsTheNewItemOnlyWhenItStops) {
+    gm->playerData.pd_bowls.purchasedIndexes = {0, 4};
+    gm->playerData.pd_bowls.currentItem = 4;
+    auto w = Bowls(5);
+    w.shop->GetSceneObject().SetActive(true);
+    ASSERT_EQ(Highlighted(w.cells), std::vector<int>{4});
+    ASSERT_TRUE(w.shop->unlockForAdsButton->Click());
+    const int got = gm->playerData.pd_bowls.currentItem;
+    ASSERT_NE(got, 4);
+    UI_BowlShopCell* cell = w.cells[static_cast<size_t>(got)];
+    // Chosen at once (the record and the selection), shown later.
+    EXPECT_EQ(Stored().pd_bowls.currentItem, got);
+    EXPECT_EQ(w.shop->currentCell.Get(), cell);
+
+    int stopFrame = -1, revealFrame = -1;
+    for (int f = 0; f < 150; ++f) {
+        if (stopFrame < 0 && cell->GetTransform().LocalScale().x > 1.15f) stopFrame = f;
+        bool revealed = !cell->lockGO->ActiveSelf() || cell->modelGO->ActiveSelf() || cell->activeGO->ActiveSelf();
+        if (revealed && revealFrame < 0) revealFrame = f;
+        if (stopFrame < 0) {
+            EXPECT_TRUE(cell->lockGO->ActiveSelf()) << "frame " << f;
+            EXPECT_TRUE(Highlighted(w.cells).empty()) << "frame " << f;
+        }
+        world->RunFrame(1.0f / 60);
+    }
+    ASSERT_GE(stopFrame, 0) << "the wheel never stopped on the new bowl";
+    EXPECT_EQ(revealFrame, stopFrame);
+    EXPECT_EQ(Highlighted(w.cells), std::vector<int>{got});
+    EXPECT_FALSE(cell->isLock);
+}
+
+TEST_F(RandomUnlockShopTest, LeavingWhileTheWheelRunsKeepsTheNewItemInUse) {
+    MakeMainManager([](UI_MainManager&) {});
+    auto w = Knives(4);
+    w.shop->GetSceneObject().SetActive(true);
+    ASSERT_TRUE(w.shop->unlockForAdsButton->Click());
+    const int got = gm->playerData.pd_knifes.currentItem;
+    world->RunFrame(1.0f / 60);
+    w.shop->exitButton->Click();
+    EXPECT_EQ(gm->playerData.pd_knifes.currentItem, got);
+    EXPECT_EQ(Stored().pd_knifes.currentItem, got);
+    // The next opening shows it unlocked and selected, with no wheel left over.
+    w.shop->GetSceneObject().SetActive(true);
+    EXPECT_EQ(Highlighted(w.cells), std::vector<int>{got});
+    EXPECT_FALSE(w.cells[static_cast<size_t>(got)]->lockGO->ActiveSelf());
 }
 
 TEST_F(RandomUnlockShopTest, FreeUnlockOfTheLastLockedKnifeHidesBothButtons) {

@@ -51,6 +51,19 @@ TEST_F(FinalWindowTest, ClaimPaysFourTimesMoreAndSavesBeforeTheNextLevelLoads) {
     EXPECT_FALSE(window->claimButton->GetSceneObject().ActiveSelf());
 }
 
+// Four times a reward on a balance near the limit stops at the limit: the claim never wraps
+// the player's coins round to a negative balance.
+TEST_F(FinalWindowTest, ClaimNearTheLimitStopsThere) {
+    for (int reward : {100, 2147483647}) {
+        gm->playerData.money = 2147483647 - 10;
+        window->Open(true, true, reward, 3);
+        ASSERT_TRUE(window->claimButton->Click());
+        EXPECT_EQ(gm->playerData.money, 2147483647) << reward;
+        EXPECT_EQ(StoredMoney(), 2147483647) << reward;
+        window->claimButton->GetSceneObject().SetActive(true);
+    }
+}
+
 TEST_F(FinalWindowTest, NoThanksLeavesWithoutCoinsAndGoesInert) {
     gm->playerData.money = 25;
     window->Open(false, false, 25, 1);

@@ -14,7 +14,9 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
@@ -22,65 +24,12 @@
 #include "game/core/GameManager.h"
 #include "game/ui/UI_FlourChoice.h"
 #include "game/ui/UI_MainManager.h"
+#include "support/MainSceneFixture.h"
 
 namespace knead {
 namespace {
 
-class MainScreensTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("knead-mainscreens-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Prefs::Open((dir / "prefs.json").string());
-        AssetStore::Clear();
-        AssetStore::SetContentRoot(KNEAD_TEST_CONTENT_DIR);
-    }
-    void TearDown() override {
-        world.reset();
-        AssetStore::Clear();
-        Screen::Reset();
-        Prefs::Close();
-        std::filesystem::remove_all(dir);
-    }
-
-    // A run of the game from the gameplay scene on: the persistent game manager, then "MAIN".
-    void Open(int width = 1080, int height = 1920) {
-        world.reset();
-        Screen::SetSize(width, height);
-        world = std::make_unique<World>();
-        world->CreateObject("GameManager")->AddComponent<GameManager>();
-        ASSERT_TRUE(world->LoadSceneNow("MAIN"));
-        Frames(3);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->RunFrame(1.0f / 60);
-    }
-    // The object at a path below the canvas, e.g. "StartWindow/StartButton".
-    SceneObject& Ui(const std::string& path) {
-        SceneObject* canvas = world->Find("Canvas");
-        if (!canvas) throw std::runtime_error("no canvas");
-        Transform* t = canvas->GetTransform().Find(path);
-        if (!t) throw std::runtime_error("no " + path);
-        return t->GetSceneObject();
-    }
-    UiRect Rect(const std::string& path) { return Ui(path).GetComponent<RectTransform>()->ScreenRect(); }
-    // A tap in the middle of the element, as the mouse would make it.
-    void Tap(const std::string& path) {
-        Vec2 at = Rect(path).Center();
-        auto& events = world->System<UiEventSystem>();
-        events.Feed(0, at, PointerPhase::Down);
-        Frames(1);
-        events.Feed(0, at, PointerPhase::Up);
-        Frames(2);
-    }
-    bool Shown(const std::string& path) { return Ui(path).ActiveInHierarchy(); }
-
-    std::filesystem::path dir;
-    std::unique_ptr<World> world;
-};
+class MainScreensTest : public testing::MainSceneFixture {};
 
 TEST_F(MainScreensTest, StartOpensTheFlourChoiceAndAFlourPressClosesIt) {
     Open();
@@ -165,6 +114,32 @@ TEST_F(MainScreensTest, TheStartWindowFitsAndReadsOnEveryPhoneSize) {
             EXPECT_GE(t->fontSize, 36.0f);
         }
     }
+}
+
+}  // namespace
+}  // namespace knead
+
+namespace knead {
+namespace {
+
+// While "MAIN" loads the player sees the game's name over a loaf on the kitchen's cream, not a
+// blank screen.
+TEST_F(MainScreensTest, TheLoaderShowsTheGamesName) {
+    Screen::SetSize(390, 844);
+    world = std::make_unique<World>();
+    ASSERT_TRUE(world->LoadSceneNow("Loader"));
+    world->RunFrame(1.0f / 60);
+    ASSERT_EQ(world->ActiveSceneName(), "Loader");
+    ASSERT_NE(Camera::Main(), nullptr);
+    bool named = false;
+    for (Text* t : world->FindComponents<Text>())
+        named = named || (t->text == "Knead" && t->fontSize >= 100 && t->GetRectTransform() &&
+                          t->GetRectTransform()->ScreenRect().XMin() >= 0 &&
+                          t->GetRectTransform()->ScreenRect().XMax() <= 390);
+    EXPECT_TRUE(named);
+    bool pictured = false;
+    for (Image* i : world->FindComponents<Image>()) pictured = pictured || (i->sprite != nullptr);
+    EXPECT_TRUE(pictured);
 }
 
 }  // namespace

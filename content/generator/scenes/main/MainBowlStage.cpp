@@ -22,8 +22,9 @@ constexpr int kWaterLayer = 4;
 constexpr int kFlourLayer = 6;  // the mixer's layerDough
 constexpr int kDoughLayer = 8;  // the forming dough: nothing reacts to it
 constexpr int kPaintLayer = 9;  // the mixing surface, the only thing the painters' rays see
-constexpr int kLooseLayer = 10;
-constexpr int kFillingLayer = 12;  // the fillings' items, which the mixer breaks apart
+constexpr int kLooseLayer = 10;  // the mixer's head and the lumps, which only the mixer dissolves
+constexpr int kFillingLayer = 11;  // the filling's pieces: nothing reacts to them
+constexpr int kFillingItemLayer = 12;  // the fillings' whole items, which the mixer breaks apart
 
 // The bowl's inner heights (bowl space).
 constexpr float kWaterSurface = 0.105f;
@@ -150,8 +151,12 @@ int AddWater(MainScene& main) {
         s.AddComponent(water, "Animator", Json{{"controller", "anim/water_blend.controller.json"}});
 
     // Falling fillings land on the surface (and splash there) instead of sinking into the heap.
-    int surface = s.AddObject("WaterSurface", water, {0, kWaterSurface - 0.006f, 0}, {}, Vec3::One(), kWaterLayer);
-    s.AddComponent(surface, "BoxCollider", Json{{"size", ToJson(Vec3{0.34f, 0.012f, 0.34f})}});
+    // The block reaches well down into the water: a falling item covers 4-5 cm in a physics
+    // step, and one whose centre ended a step inside a thin sheet was pushed out below it.
+    constexpr float kSurfaceDepth = 0.08f;
+    int surface = s.AddObject("WaterSurface", water, {0, kWaterSurface - kSurfaceDepth * 0.5f, 0}, {}, Vec3::One(),
+                              kWaterLayer);
+    s.AddComponent(surface, "BoxCollider", Json{{"size", ToJson(Vec3{0.34f, kSurfaceDepth, 0.34f})}});
 
     const MeshInfo& lump = MeshRegistry::Get("lump");
     const float lumpAngle[4] = {0.4f, 1.9f, 3.5f, 5.0f}, lumpRadius[4] = {0.11f, 0.08f, 0.12f, 0.09f};
@@ -180,14 +185,14 @@ int AddFillings(MainScene& main) {
         int group = s.AddObject("Filling_" + f.key, container, {}, {}, Vec3::One(), 0, false);
         for (int i = 0; i < 3; ++i) {
             int item = s.AddObject("Item_" + std::to_string(i), group, itemAt[i], {0, 40.0f * i, 0}, Vec3::One(),
-                                   kFillingLayer);
+                                   kFillingItemLayer);
             s.AddComponent(item, "SphereCollider", Json{{"radius", 0.028}});
             s.AddComponent(item, "RigidBody", Json{{"mass", 0.05}, {"drag", 2}, {"angularDrag", 2}});
             std::vector<int> pieces;
             for (int p = 0; p < 3; ++p) {
                 float scale = 0.55f + 0.1f * p;
                 int o = s.AddObject("Piece_" + std::to_string(p), item, pieceAt[p], {30.0f * p, 70.0f * p, 0},
-                                    Vec3::One() * scale, kLooseLayer);
+                                    Vec3::One() * scale, kFillingLayer);
                 s.AddComponent(o, "MeshRenderer", Json{{"mesh", piece.path}, {"materials", piece.MaterialPaths()}});
                 s.AddComponent(o, "SphereCollider", Json{{"radius", 0.015}, {"isTrigger", true}});
                 // Riding the item until it breaks, then held where it broke until it sticks.
@@ -242,7 +247,7 @@ void AddMixerHead(MainScene& main, int container) {
                                              {"rotators", rotators},
                                              {"container", container},
                                              {"layerDough", kFlourLayer},
-                                             {"layerFilling", kFillingLayer},
+                                             {"layerFilling", kFillingItemLayer},
                                              {"radius", 3}});
     int spray = s.AddObject("MixerSpray", head, {}, {-90, 0, 0});
     Json sprayFx = bowlfx::MixingSpray(palette::kWater, "materials/Particle_Water.mat.json");

@@ -29,11 +29,12 @@ struct Window {
     const char* help;
 };
 
-// The hand's fingertip rests just below the picture's middle and the hand pulses there; its
-// object is parented to the ordered card's picture when the window is filled.
+// The hand's fingertip rests on the picture, right of its middle, and the hand pulses there,
+// small enough that even at the top of its pulse it ends above the card's name; its object is
+// parented to the ordered card's picture when the window is filled.
 int HelperHand(SceneWriter& s, int sheet) {
     int hand = UiObject(s, "FirstLevelHand", sheet, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}), false);
-    int picture = UiObject(s, "Picture", hand, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {70, -30}, {170, 170}, {0.43f, 0.94f}));
+    int picture = UiObject(s, "Picture", hand, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {46, 8}, {150, 150}, {0.43f, 0.94f}));
     Picture(s, picture, "textures/ui/hand.png");
     s.AddComponent(picture, "UI_Pulse", Json{{"period", 0.9f}, {"amplitude", 0.09f}});
     return hand;
@@ -70,9 +71,10 @@ int BuildWindow(MainScene& main, const Window& w) {
         int card = UiObject(s, "Card_" + n, sheet, Rect({0.5f, 1}, {0.5f, 1}, {x, -146}, {kCardWidth, kCardHeight}, {0.5f, 1}));
         Panel(s, card, kCream);
         int button = s.AddComponent(card, "Button");
-        int icon = UiObject(s, "Icon", card, Rect({0.5f, 1}, {0.5f, 1}, {0, -34}, {236, 236}, {0.5f, 1}));
+        int icon = UiObject(s, "Icon", card, Rect({0.5f, 1}, {0.5f, 1}, {0, -30}, {200, 200}, {0.5f, 1}));
         int image = Picture(s, icon, flour ? "textures/ui/flour_wheat.png" : "textures/ui/filling_raisin.png");
-        int name = Label(s, "Name", card, Rect({0, 0}, {1, 0}, {0, 44}, {-24, 100}, {0.5f, 0}), "", 40);
+        // Room for two lines inside the card's visible edge: "Whole grain" breaks at its space.
+        int name = Label(s, "Name", card, Rect({0, 0}, {1, 0}, {0, 26}, {-44, 112}, {0.5f, 0}), "", 40);
         s.Fields(name)["wordWrap"] = true;
         Json b{{"button", button}, {"imageIcon", image}, {"nameLabel", name}};
         if (flour) {

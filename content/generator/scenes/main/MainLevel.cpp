@@ -12,6 +12,9 @@ namespace {
 
 std::string Sound(const std::string& name) { return "sounds/" + name + ".wav"; }
 
+// Music sits well under the effects so the clicks and the kitchen stay in front.
+constexpr float kMusicVolume = 0.28f;
+
 // A source that only lends its clip and volume to a player; it never plays by itself.
 int AddClipSource(SceneWriter& s, int parent, const std::string& name, const std::string& clip, float volume) {
     int o = s.AddObject(name, parent);
@@ -27,29 +30,31 @@ int AddAudioManager(MainScene& main) {
     int uiObject = s.AddObject("UiSource", root);
     int ui = s.AddComponent(uiObject, "AudioSource", Json{{"volume", 1}, {"playOnEnable", false}});
     int musicObject = s.AddObject("Music", root);
-    int music = s.AddComponent(musicObject, "AudioSource", Json{{"loop", false}, {"playOnEnable", false}});
+    // The music plays from the scene's start and loops; a level's reload continues it where it
+    // was (docs/sound.md).
+    int music = s.AddComponent(musicObject, "AudioSource",
+                               Json{{"clip", Sound("music_0")}, {"volume", kMusicVolume}, {"loop", true}, {"playOnEnable", true}});
 
     int tracks = s.AddObject("Tracks", root);
     Json backgroundMusic = Json::array();
-    // Music sits well under the effects so the clicks and the kitchen stay in front.
-    for (const char* track : {"music_0", "music_1"}) backgroundMusic.push_back(AddClipSource(s, tracks, track, track, 0.35f));
+    for (const char* track : {"music_0", "music_1"}) backgroundMusic.push_back(AddClipSource(s, tracks, track, track, kMusicVolume));
 
     int uiSounds = s.AddObject("UiSounds", root);
-    Json ui_sounds{{"ButtonClick", AddClipSource(s, uiSounds, "ButtonClick", "click", 0.8f)},
+    Json ui_sounds{{"ButtonClick", AddClipSource(s, uiSounds, "ButtonClick", "click", 1.0f)},
                    {"Final", AddClipSource(s, uiSounds, "Final", "result_jingle", 0.9f)},
-                   {"RandomizedBuyIteration", AddClipSource(s, uiSounds, "RandomizedBuyIteration", "unlock_tick", 0.8f)},
+                   {"RandomizedBuyIteration", AddClipSource(s, uiSounds, "RandomizedBuyIteration", "unlock_tick", 0.7f)},
                    {"RandomizedBuyFinal", AddClipSource(s, uiSounds, "RandomizedBuyFinal", "unlock_chime", 0.9f)}};
 
     int gameSounds = s.AddObject("GameSounds", root);
     Json game_sounds{{"FlourFall", AddClipSource(s, gameSounds, "FlourFall", "flour_pour", 0.7f)},
                      {"WaterFall", AddClipSource(s, gameSounds, "WaterFall", "water_pour", 0.7f)},
-                     {"FillingFall", AddClipSource(s, gameSounds, "FillingFall", "filling_splash_0", 0.8f)},
+                     {"FillingFall", AddClipSource(s, gameSounds, "FillingFall", "filling_splash_0", 0.45f)},
                      {"Mixer", AddClipSource(s, gameSounds, "Mixer", "mixer", 0.7f)},
-                     {"DoughModeling", AddClipSource(s, gameSounds, "DoughModeling", "knead_0", 0.8f)},
-                     {"DoughFall", AddClipSource(s, gameSounds, "DoughFall", "dough_fall_0", 0.9f)},
+                     {"DoughModeling", AddClipSource(s, gameSounds, "DoughModeling", "knead_0", 0.6f)},
+                     {"DoughFall", AddClipSource(s, gameSounds, "DoughFall", "dough_fall_0", 0.6f)},
                      {"StoveFire", AddClipSource(s, gameSounds, "StoveFire", "stove_fire", 0.6f)},
                      {"BakingDone", AddClipSource(s, gameSounds, "BakingDone", "baking_done", 0.9f)},
-                     {"BreadFall", AddClipSource(s, gameSounds, "BreadFall", "bread_fall_0", 0.9f)},
+                     {"BreadFall", AddClipSource(s, gameSounds, "BreadFall", "bread_fall_0", 0.6f)},
                      {"BreadSlicing", AddClipSource(s, gameSounds, "BreadSlicing", "slicing_0", 0.8f)}};
 
     int manager = s.AddComponent(root, "AudioManager",
@@ -86,13 +91,13 @@ int AddSoundsManager(MainScene& main) {
     const std::vector<Bank> banks = {
         {"flourfall", {"flour_pour"}, 0.7f},
         {"waterfall", {"water_pour"}, 0.7f},
-        {"fillingfall", {"filling_splash_0", "filling_splash_1", "filling_splash_2"}, 0.8f},
+        {"fillingfall", {"filling_splash_0", "filling_splash_1", "filling_splash_2"}, 0.45f},
         {"mixer", {"mixer"}, 0.7f},
-        {"doughmodeling", {"knead_0", "knead_1", "knead_2"}, 0.8f},
-        {"doughfall", {"dough_fall_0", "dough_fall_1"}, 0.9f},
+        {"doughmodeling", {"knead_0", "knead_1", "knead_2"}, 0.6f},
+        {"doughfall", {"dough_fall_0", "dough_fall_1"}, 0.6f},
         {"stovefire", {"stove_fire"}, 0.6f},
         {"bakingdone", {"baking_done"}, 0.9f},
-        {"breadfall", {"bread_fall_0", "bread_fall_1"}, 0.9f},
+        {"breadfall", {"bread_fall_0", "bread_fall_1"}, 0.6f},
         {"breadslicing", {"slicing_0", "slicing_1", "slicing_2"}, 0.8f},
     };
     Json soundBanks = Json::array();
@@ -139,7 +144,10 @@ void BuildLevelObjects(MainScene& main) {
     main.ids["OrderDataHandler"] = orderData;
     int levelManager = s.AddComponent(level, "LevelManager",
                                       Json{{"orderDataHandler", orderData},
-                                           {"timeDoughFall", 2},
+                                           // The camera sets off for the board while the
+                                           // mixed dough is still in the air (it lands 1 s
+                                           // into its hop), so the bowl is never left empty.
+                                           {"timeDoughFall", 0.6},
                                            {"waitGettingDough", 2},
                                            {"waitMovementToStove", 2},
                                            {"waitMoveToSlicingTable", 2},

@@ -61,10 +61,10 @@ void BuildModelingTable(MainScene& main) {
                                            // The flour's pick puts its crust material here.
                                            {"materials", dough.MaterialPaths()},
                                            {"bones", IdList(bones)}});
-            // It swells by about a twentieth in the oven.
+            // It rises by about a tenth in the oven, in the bake's first second and a bit.
             main.ids[key + "_DoughController"] = s.AddComponent(
                 body, "DoughController",
-                Json{{"skinnedMeshRenderer", skin}, {"rigidbodies", IdList(bones)}, {"MaxBakingScale", 1.06}});
+                Json{{"skinnedMeshRenderer", skin}, {"rigidbodies", IdList(bones)}, {"MaxBakingScale", 1.12}, {"angleForModeling", 42}});
         }
         if (int form = main.Id(key + "_Target")) {
             std::vector<int> bones = s.AddBones(form, dough, 0, Capitalised(shape));

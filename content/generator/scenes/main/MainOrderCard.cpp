@@ -1,5 +1,5 @@
 // The order card: a white speech bubble at the top centre with the ordered flour's and
-// filling's pictures and the customer below it, and the top-right point it glides to.
+// filling's pictures and the customer beside it, and the top-right point it glides to.
 #include "lib/JsonUtil.h"
 #include "lib/Palette.h"
 #include "lib/SceneWriter.h"
@@ -25,10 +25,13 @@ void BuildOrderCard(MainScene& main) {
     int root = UiObject(s, "OrderCard", main.canvas, Stretch());
     int card = UiObject(s, "Card", root,
                         Rect({0.5f, 1}, {0.5f, 1}, {0, -kCardTop - kCardHeight / 2}, {kCardWidth, kCardHeight}));
-    // The customer and the bubble's tail first, so the card draws over the tail's top edge.
-    int face = UiObject(s, "Customer", card, Rect({0, 0}, {0, 0}, {-20, -86}, {150, 150}, {0, 0.5f}));
+    // The customer stands left of the bubble, against the wall above the counter (clear of the
+    // boxes), and the bubble's tail points at him; both first, so the card draws over the
+    // tail's root.
+    int face = UiObject(s, "Customer", card, Rect({0, 0.5f}, {0, 0.5f}, {-24, -20}, {150, 150}, {1, 0.5f}));
     Picture(s, face, "textures/ui/customer.png");
-    int tail = UiObject(s, "Tail", card, Rect({0, 0}, {0, 0}, {120, 14}, {96, 72}, {0, 1}));
+    int tail = s.AddObject("Tail", card, {}, {0, 0, -90}, Vec3::One(), 0, true);
+    s.AddComponent(tail, "RectTransform", Rect({0, 0.5f}, {0, 0.5f}, {14, -24}, {96, 72}, {0, 1}));
     Picture(s, tail, "textures/ui/bubble_tail.png");
     int bubble = UiObject(s, "Bubble", card, Stretch());
     s.Fields(Panel(s, bubble))["raycastTarget"] = false;

@@ -8,6 +8,7 @@
 #include "lib/Palette.h"
 #include "lib/SceneWriter.h"
 #include "scenes/main/MainScene.h"
+#include "scenes/main/ShopUi.h"
 #include "steps/StageAnimations.h"
 
 namespace knead::content {
@@ -53,9 +54,12 @@ int AddBar(SceneWriter& s, int parent, Json rect, Color colour) {
 }
 
 // A full-screen touch surface with a pulsing hint low on the screen, a first-level helper with
-// a line of advice, and (when `withBar`) the stage's progress bar near the top.
+// a line of advice (its hand moving at `gestureAt`), and (when `withBar`) the stage's progress
+// bar near the top. Without advice
+// the helper is the moving hand alone and the hint carries no hand of its own: one hint on the
+// screen at a time.
 Surface AddSurface(MainScene& main, const char* name, const std::string& hint, const std::string& advice,
-                   const char* gesture, Color colour, bool withBar) {
+                   const char* gesture, Color colour, bool withBar, Vec2 gestureAt = {60, -230}) {
     SceneWriter& s = main.scene;
     Surface out;
     out.object = Ui(s, name, main.canvas, Fill(), false);
@@ -67,13 +71,16 @@ Surface AddSurface(MainScene& main, const char* name, const std::string& hint, c
     int pill = Ui(s, "Panel", out.hint, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, 0}, {960, 130}));
     Picture(s, pill, "textures/ui/panel.png", Color::White(), true, 64);
     Label(s, pill, hint, 48, palette::kText, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 4}, {-40, 0}));
-    int hand = Ui(s, "Hand", out.hint, Rect({0.5, 0}, {0.5, 0}, {0.3, 0}, {0, 0}, {170, 170}));
-    Picture(s, hand, "textures/ui/hand.png", Color::White());
+    if (!advice.empty()) {
+        int hand = Ui(s, "Hand", out.hint, Rect({0.5, 0}, {0.5, 0}, {0.3, 0}, {0, 0}, {170, 170}));
+        Picture(s, hand, "textures/ui/hand.png", Color::White());
+    }
     out.helper = Ui(s, "FirstLevelHelper", out.object, Fill());
-    int move = Ui(s, "Gesture", out.helper, Centered(60, -230, 240, 240));
+    int move = Ui(s, "Gesture", out.helper, Centered(gestureAt.x, gestureAt.y, 240, 240));
     s.AddComponent(move, "Animator", Json{{"controller", gesture}});
     int bigHand = Ui(s, "Hand", move, Centered(0, 0, 220, 220));
     Picture(s, bigHand, "textures/ui/hand.png", Color::White());
+    if (advice.empty()) return out;
     int line = Ui(s, "Advice", out.helper, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -540}, {860, 110}));
     Picture(s, line, "textures/ui/panel.png", Color::White(), true, 64);
     Label(s, line, advice, 44, palette::kText, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 4}, {-40, 0}));
@@ -84,16 +91,19 @@ void AddStageControls(MainScene& main) {
     SceneWriter& s = main.scene;
     Json& registry = s.Fields(main.Id("UI_MainManager"));
 
-    Surface modeling = AddSurface(main, "ModelingJoystick", "Drag over the dough to shape it",
-                                  "Push the dough to the outline", stageanim::kHandCircleController,
-                                  Color::Hex(0xD9A066), true);
+    // The hint says what to do; on the first level the hand shows the stroke over the dough.
+    Surface modeling = AddSurface(main, "ModelingJoystick", "Drag over the dough to shape it", "",
+                                  stageanim::kHandPushController,
+                                  Color::Hex(0xD9A066), true, {0, -40});  // where the dough lies
     registry["modelingJoystick"] = s.AddComponent(
         modeling.object, "UI_ModelingJoystick",
         Json{{"ui_help", modeling.hint}, {"ui_firstLevelHelper", modeling.helper},
              {"ui_modelingProgress", modeling.bar}, {"raycastTarget", 1 << 11}, {"maxRaycastDistance", 200}});
 
+    // The first level's pressing hand stands clear of the timing bar and the loaf, on the oven's
+    // window to the right.
     Surface baking = AddSurface(main, "BakingJoystick", "Hold, and let go in the green", "Let go in the green",
-                                stageanim::kHandPressController, Color::Hex(0xE07B39), true);
+                                stageanim::kHandPressController, Color::Hex(0xE07B39), true, {270, -20});
     // The timing bar: raw dough pale on the left, the green zone, burnt dark on the right, and a
     // marker that sweeps along it while the finger is down.
     int timing = Ui(s, "TimingBar", baking.object, Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 640}, {860, 120}));
@@ -105,10 +115,13 @@ void AddStageControls(MainScene& main) {
     zone("RawZone", 0.0f, 0.7f, Color::Hex(0xF3E5C6));
     zone("GreenZone", 0.7f, 0.8f, palette::kGreen);
     zone("BurntZone", 0.8f, 1.0f, palette::kBurnt);
-    int track = Ui(s, "Indicator", timing, Rect({0.04, 0}, {0.96, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
-    int marker = Ui(s, "Marker", track, Rect({0, 0}, {0, 1}, {0.5, 0.5}, {0, 0}, {22, 40}));
+    // The marker is thick enough to read on a phone, and lies on its own track: the control
+    // hides the indicator when the finger lifts, and the marker stays where it stopped.
+    int track = Ui(s, "Track", timing, Rect({0.04, 0}, {0.96, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
+    int marker = Ui(s, "Marker", track, Rect({0, 0}, {0, 1}, {0.5, 0.5}, {0, 0}, {48, 56}));
     Picture(s, marker, "textures/ui/progress_fill.png", palette::kText, true, 10);
-    int slider = s.AddComponent(track, "ProgressBar", Json{{"handleRect", marker}});
+    int indicator = Ui(s, "Indicator", timing, Rect({0.04, 0}, {0.96, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
+    int slider = s.AddComponent(indicator, "ProgressBar", Json{{"handleRect", marker}});
     Json bakingFields{{"controlSlider", slider},
                       {"minGreenZone", 0.7},
                       {"maxGreenZone", 0.8},
@@ -194,6 +207,21 @@ void AddResultWindow(MainScene& main) {
     int noThanks = AddButton(s, panel, "NoThanksButton", Centered(0, -530, 460, 130), Color::White(),
                              "No thanks", palette::kTextLight);
 
+    // The claim's moment: a coin counter like the start window's, top right over the dimming,
+    // the coins that fly to it from the reward, and the sound of each landing.
+    shop_ui::CounterIds counter =
+        shop_ui::CoinCounter(s, "CoinCounter", window, Rect({1, 1}, {1, 1}, {1, 1}, {-40, -48}, {330, 124}));
+    int flight = Ui(s, "CoinFlight", window, Fill());
+    Json coins = Json::array();
+    for (int i = 0; i < 12; ++i) {
+        int c = Ui(s, "Coin_" + std::to_string(i + 1), flight, Centered(0, 0, 96, 96), false);
+        Picture(s, c, "textures/ui/coin.png", Color::White());
+        coins.push_back(s.Object(c)["components"][0]["id"]);
+    }
+    int sound = s.AddObject("CoinSound", window);
+    int coinSound = s.AddComponent(sound, "AudioSource",
+                                   Json{{"clip", "sounds/coin_tick.wav"}, {"volume", 0.75}, {"playOnEnable", false}}, false);
+
     int component = s.AddComponent(window, "UI_FinalWindow",
                                    Json{{"flourCell", flour},
                                         {"fillingCell", filling},
@@ -206,7 +234,12 @@ void AddResultWindow(MainScene& main) {
                                         {"star_3", stars[2]},
                                         {"backCanvas", back},
                                         {"background", dim},
-                                        {"maxAlpha", 0.8}});
+                                        {"maxAlpha", 0.8},
+                                        {"coinCounter", counter.object},
+                                        {"coinCounterTMP", counter.text},
+                                        {"coinTarget", counter.coinRect},
+                                        {"flyingCoins", coins},
+                                        {"coinSound", coinSound}});
     main.ids["UI_FinalWindow"] = component;
     s.Fields(main.Id("UI_MainManager"))["finalWindow"] = component;
 }

@@ -44,15 +44,25 @@ Vec3 StandPoint(MainScene& main) {
 
 // A stand object in front of the camera that turns slowly with its items (rooms, whose origin
 // is at their back wall, stand still and face the camera).
-int AddStand(SceneWriter& s, const std::string& name, Vec3 at, float scale, float speed = 28) {
-    int stand = s.AddObject(name, 0, at, {kStandTilt, 0, 0}, {scale, scale, scale});
-    s.AddComponent(stand, "ShopItemRotator", Json{{"speed", speed}});
+int AddMesh(SceneWriter& s, const std::string& name, int parent, const std::string& mesh, bool active = true);
+
+struct Stand {
+    int object = 0, plinth = 0;
+};
+
+// Bowls and knives stand on a plinth that turns with them (shown by the shop while it is open);
+// rooms bring their own floor.
+Stand AddStand(SceneWriter& s, const std::string& name, Vec3 at, float scale, float speed = 28,
+               bool plinth = true) {
+    Stand stand;
+    stand.object = s.AddObject(name, 0, at, {kStandTilt, 0, 0}, {scale, scale, scale});
+    s.AddComponent(stand.object, "ShopItemRotator", Json{{"speed", speed}});
+    if (plinth) stand.plinth = AddMesh(s, "Plinth", stand.object, "plinth", false);
     return stand;
 }
 
 // A static mesh with its own materials.
-int AddMesh(SceneWriter& s, const std::string& name, int parent, const std::string& mesh,
-            bool active = true) {
+int AddMesh(SceneWriter& s, const std::string& name, int parent, const std::string& mesh, bool active) {
     const MeshInfo& info = MeshRegistry::Get(mesh);
     int id = s.AddObject(name, parent, {}, {}, Vec3::One(), 0, active);
     s.AddComponent(id, "MeshRenderer", Json{{"mesh", info.path}, {"materials", info.MaterialPaths()}});
@@ -107,6 +117,24 @@ int AddPrice(SceneWriter& s, int button) {
                  Color::White());
 }
 
+// "Not enough coins" in place of the caption line, shown for a moment by the shop when a price
+// button is pressed without the coins: a strip of the sheet's white hides the caption, and the
+// red pill sits on it.
+int AddNotice(SceneWriter& s, int sheet) {
+    int notice = UiObject(s, "NotEnoughCoins", sheet, Rect({0.5f, 0}, {0.5f, 0}, {0, 238}, {940, 120}, {0.5f, 0}),
+                          false);
+    s.AddComponent(notice, "Image", Json{{"color", ToJson(Color::White())}, {"raycastTarget", false}});
+    int pill = UiObject(s, "Pill", notice, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {620, 104}));
+    s.AddComponent(pill, "Image",
+                   Json{{"sprite", "textures/ui/pill.png"},
+                        {"type", 1},
+                        {"border", Json::array({64, 0, 64, 0})},
+                        {"color", ToJson(palette::kRed)},
+                        {"raycastTarget", false}});
+    Label(s, "Text", pill, Rect({0, 0}, {1, 1}, {0, 4}, {-60, 0}), "Not enough coins", 48, Color::White());
+    return notice;
+}
+
 struct UnlockKind {
     const char* window;  // object name
     const char* type;    // UI_KnifeShop / UI_BowlShop
@@ -128,7 +156,7 @@ int BuildUnlockWindow(MainScene& main, const UnlockKind& kind, Vec3 standAt) {
     ButtonIds exit = RoundButton(s, "Exit", sheet, Rect({1, 1}, {1, 1}, {-26, -26}, {150, 150}, {1, 1}),
                                  "textures/ui/icon_close.png");
     int grid = AddGrid(s, sheet, 170);
-    int stand = AddStand(s, std::string(kind.window) + "Preview", standAt, kind.previewScale);
+    Stand stand = AddStand(s, std::string(kind.window) + "Preview", standAt, kind.previewScale);
 
     Json cells = Json::array();
     for (size_t i = 0; i < kind.items->size(); ++i) {
@@ -146,7 +174,7 @@ int BuildUnlockWindow(MainScene& main, const UnlockKind& kind, Vec3 standAt) {
         Panel(s, lock, Color::Hex(0xEFE7DE));
         int badge = UiObject(s, "Badge", lock, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 6}, {120, 120}));
         Picture(s, badge, "textures/ui/icon_lock.png");
-        int model = AddMesh(s, item.name, stand, item.mesh, false);
+        int model = AddMesh(s, item.name, stand.object, item.mesh, false);
         int c = s.AddComponent(cell, kind.cellType,
                                Json{{"button", button},
                                     {"lockGO", lock},
@@ -162,9 +190,12 @@ int BuildUnlockWindow(MainScene& main, const UnlockKind& kind, Vec3 standAt) {
     int price = AddPrice(s, coins.object);
     ButtonIds free = WideButton(s, "UnlockFree", sheet, Rect({0.5f, 0}, {0.5f, 0}, {245, 60}, {460, 170}, {0.5f, 0}),
                                 false, "Free");
+    int notice = AddNotice(s, sheet);
     return s.AddComponent(window, kind.type,
                           Json{{"unlockForCoinsButton", coins.button},
                                {"priceUnlockTMP", price},
+                               {"notEnoughCoinsGO", notice},
+                               {"previewPlinthGO", stand.plinth},
                                {"unlockForAdsButton", free.button},
                                {"exitButton", exit.button},
                                {kind.cellList, cells}});
@@ -193,11 +224,12 @@ int BuildTabbedShop(MainScene& main, Vec3 standAt) {
         const TabKind& t = kinds[k];
         int page = UiObject(s, std::string(t.name) + "Page", sheet, Stretch());
         int grid = AddGrid(s, page, 210);
-        int stand = AddStand(s, std::string("ShopStand_") + t.name, standAt, t.standScale, t.standSpeed);
-        int pageC = s.AddComponent(page, "UI_ShopPage",
-                                   Json{{"CellsContainer", grid},
-                                        {"PreviewModelsContainer", stand},
-                                        {"CellPrefab", shop_items::kCellTemplate}});
+        Stand stand = AddStand(s, std::string("ShopStand_") + t.name, standAt, t.standScale, t.standSpeed,
+                               k < 2);
+        Json pageFields{{"CellsContainer", grid}, {"PreviewModelsContainer", stand.object},
+                        {"CellPrefab", shop_items::kCellTemplate}};
+        if (stand.plinth) pageFields["previewPlinthGO"] = stand.plinth;
+        int pageC = s.AddComponent(page, "UI_ShopPage", pageFields);
         ButtonIds pill = WideButton(s, std::string(t.name) + "Tab", sheet,
                                     Rect({0.5f, 1}, {0.5f, 1}, {t.x, -40}, {290, 130}, {0.5f, 1}), false);
         Label(s, "Label", pill.object, Rect({0, 0}, {1, 1}, {0, 6}, {0, 0}), t.label, 54);
@@ -209,12 +241,17 @@ int BuildTabbedShop(MainScene& main, Vec3 standAt) {
     }
     ButtonIds buy = WideButton(s, "Buy", sheet, Rect({0.5f, 0}, {0.5f, 0}, {0, 60}, {520, 170}, {0.5f, 0}), true);
     int price = AddPrice(s, buy.object);
+    // Over the buy button while it is out of reach, so the press still gets its answer.
+    int blocker = UiObject(s, "NotEnoughCoinsPress", buy.object, Stretch(), false);
+    s.AddComponent(blocker, "Image", Json{{"color", ToJson(Color{1, 1, 1, 0})}});
+    int blockerButton = s.AddComponent(blocker, "Button");
     ButtonIds use = WideButton(s, "Use", sheet, Rect({0.5f, 0}, {0.5f, 0}, {0, 60}, {520, 170}, {0.5f, 0}), false,
                                "Use");
     int inUse = UiObject(s, "InUse", sheet, Rect({0.5f, 0}, {0.5f, 0}, {0, 60}, {520, 170}, {0.5f, 0}));
     int tick = UiObject(s, "Tick", inUse, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {-120, 0}, {96, 96}));
     Picture(s, tick, "textures/ui/check.png");
     Label(s, "Label", inUse, Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {50, 4}, {260, 100}), "In use", 60, palette::kGreen);
+    int notice = AddNotice(s, sheet);
 
     return s.AddComponent(window, "UI_Shop",
                           Json{{"closeButton", close.button},
@@ -224,7 +261,9 @@ int BuildTabbedShop(MainScene& main, Vec3 standAt) {
                                {"usedLabel", inUse},
                                {"bowlTab", tabs[0]},
                                {"knifeTab", tabs[1]},
-                               {"roomsTab", tabs[2]}});
+                               {"roomsTab", tabs[2]},
+                               {"buyBlocker", blockerButton},
+                               {"notEnoughCoinsGO", notice}});
 }
 
 }  // namespace

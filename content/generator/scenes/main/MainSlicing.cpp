@@ -1,7 +1,8 @@
 // Stage 6: the slicing board's part of "MAIN": each shape's sliced loaf with its parts (bodies,
 // seams, the knife's start and end points, filling spots), the knife in use on its rig with the
 // approach and final-pose clips and a sawing loop, the crumbs, the knife's final place and the
-// loaf's place in the final view, and the board's top for cut slices to land on.
+// loaf's place in the final view, and the board's top for cut slices to land on. The shop's
+// knife models are shown on the knife in use.
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ int AddSlicedLoaf(SceneWriter& s, int loaf, const std::string& shape) {
         s.AddComponent(part, "RigidBody", Json{{"isKinematic", true}, {"mass", 0.5}, {"drag", 0.2}, {"angularDrag", 0.2}});
         int begin = s.AddObject("Begin_" + std::to_string(i), loaf, whole.Point(p + "begin"));
         int end = s.AddObject("End_" + std::to_string(i), loaf, whole.Point(p + "end"));
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; whole.points.count(p + "filling_" + std::to_string(k)); ++k) {
             const Vec3 spot = whole.Point(p + "filling_" + std::to_string(k)) - offset;
             fillingPoints.push_back(s.AddObject("Filling_" + std::to_string(k), part, spot));
         }
@@ -79,7 +80,7 @@ int AddSlicedLoaf(SceneWriter& s, int loaf, const std::string& shape) {
                                {"parts", std::move(parts)},
                                {"speedRiseBlendShape", 700},
                                {"speedReduceBlendShape", 150},
-                               {"forceFallSlice", 40},
+                               {"forceFallSlice", 25},
                                {"fillingPoints", std::move(fillingPoints)},
                                {"baseMaterial_WHEAT", "materials/Crust_Wheat.mat.json"},
                                {"insideMaterial_WHEAT", "materials/Crumb_Wheat.mat.json"}});
@@ -123,6 +124,11 @@ void BuildSlicingTable(MainScene& main) {
         stage, "Animator", Json{{"controller", bakinganim::WriteSliceStage(main.ctx, "KnifeRig", rest, over)}});
     main.ids["LevelManager.knifeContainer"] = knife;
     main.ids["KnifeInUse"] = knife;
+    // The knife in use is the one the player chose in the shop: the shop's knife models go on
+    // the blade (its container is made where "Knife" names), and the kitchen's own knife on the
+    // board is put away, so no second knife lies there.
+    main.ids["Knife"] = blade;
+    if (main.kitchen.knife) s.Object(main.kitchen.knife)["active"] = false;
     main.ids["KnifeSawAnimator"] = saw;
     // In the final view the knife lies flat in front of the loaf, edge toward it.
     main.ids["LevelManager.finalPointForKnife"] =

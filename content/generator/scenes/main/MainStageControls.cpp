@@ -93,7 +93,8 @@ struct Surface {
 constexpr float kBowlY = -190;  // from the canvas centre, reference units
 
 // A stage control's surface: it catches the pointer anywhere on the screen (transparent), holds
-// its hint low on the screen, its first-level helper over the bowl, and its bar near the top.
+// its hint low on the screen with the hand over the bowl, its first-level advice in the hint's
+// place, and its bar near the top.
 Surface AddSurface(MainScene& main, const char* name, const std::string& hint, const std::string& helper,
                    const char* helperMotion, Color stageColour) {
     SceneWriter& s = main.scene;
@@ -121,24 +122,27 @@ Surface AddSurface(MainScene& main, const char* name, const std::string& hint, c
                         {"raycastTarget", false}});
     out.bar = s.AddComponent(bar, "ProgressBar", Json{{"fillRect", fillRect}});
 
-    // The hint: a one-line label on a white pill with the hand pointing at it, breathing.
+    // The hint: a one-line label on a white pill low on the screen, breathing, and the hand
+    // over the bowl (where the box tips, the jug pours and the mixer stirs) showing the gesture.
+    // Low enough to stay clear of the bowl on a 4:3 screen too.
+    const Json pillRect = Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 200}, {920, 130});
     out.hint = s.AddObject("Hint", out.object);
-    s.AddComponent(out.hint, "RectTransform", Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 230}, {820, 300}));
-    s.AddComponent(out.hint, "Animator", Json{{"controller", stageanim::kHintPulseController}});
-    int pill = AddPanel(s, out.hint, "Panel", Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, 0}, {820, 130}));
+    s.AddComponent(out.hint, "RectTransform", Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
+    int pill = AddPanel(s, out.hint, "Panel", pillRect);
+    s.AddComponent(pill, "Animator", Json{{"controller", stageanim::kHintPulseController}});
     AddLabel(s, pill, hint, 54, palette::kText);
-    AddHand(s, out.hint, Rect({0.5, 0}, {0.5, 0}, {0.3, 0}, {0, 0}, {170, 170}));
-
-    // The first-level helper: a bigger hand over the bowl showing the gesture, and a line of
-    // advice under the bar.
-    out.helper = s.AddObject("FirstLevelHelper", out.object);
-    s.AddComponent(out.helper, "RectTransform", Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
-    int gesture = s.AddObject("Gesture", out.helper);
+    int gesture = s.AddObject("Gesture", out.hint);
     s.AddComponent(gesture, "RectTransform", Centered(60, kBowlY - 40, 240, 240));
     s.AddComponent(gesture, "Animator", Json{{"controller", helperMotion}});
     AddHand(s, gesture, Centered(0, 0, 220, 220));
-    int advice = AddPanel(s, out.helper, "Advice", Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -540}, {920, 110}));
-    AddLabel(s, advice, helper, 42, palette::kText);
+
+    // The first-level helper: a line of advice in the hint's place, over it, so one instruction
+    // shows at a time; it stays while the player holds, when the hint is gone.
+    out.helper = s.AddObject("FirstLevelHelper", out.object);
+    s.AddComponent(out.helper, "RectTransform", Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
+    // A little bigger than the pill at the top of its breath (6 %), which it hides.
+    int advice = AddPanel(s, out.helper, "Advice", Rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {0, 265}, {1000, 160}));
+    AddLabel(s, advice, helper, 48, palette::kText);
     return out;
 }
 
@@ -208,10 +212,14 @@ Animators AddStageAnimators(MainScene& main) {
         Vec3 board = KitchenBuilder::BoardPosition() + Vec3{0, MeshRegistry::Get("board").Point("top").y, 0};
         v.modeling = stageanim::RigLooking(board + Vec3{0.02f, 1.3f, -0.75f}, board + Vec3{0, 0, 0.04f}, lens);
         Vec3 stove = main.Id("Stove") ? LocalPose(s, main.Id("Stove")).position : Vec3{2.66f, 0, 2.38f};
-        Vec3 oven = stove + MeshRegistry::Get("stove_0").Point("oven_centre");
         v.beginBaking = stageanim::RigLooking(Vec3{1.1f, 3.1f, 0.1f}, Vec3{1.7f, 1.5f, 2.2f}, lens);
-        v.stove = stageanim::RigLooking(oven + Vec3{-0.05f, 0.45f, -2.1f}, oven + Vec3{0, -0.05f, 0}, lens);
-        v.slicing = stageanim::RigLooking(board + Vec3{0, 1.05f, -1.0f}, board + Vec3{0, 0.08f, 0.03f}, lens);
+        // The stove's front from a step back, a little above the oven's window: the door and
+        // its window fill the width of a tall phone, the loaf on its rack seen through it.
+        Vec3 glass = stove + MeshRegistry::Get("stove_0").Point("door_hinge") +
+                     MeshRegistry::Get("stove_door_0").Point("glass_centre");
+        v.stove = stageanim::RigLooking(glass + Vec3{-0.04f, 0.42f, -2.6f}, glass + Vec3{0, -0.08f, 0}, lens);
+        // The loaf a little left of the middle: the cut slices fall to its right and stay in view.
+        v.slicing = stageanim::RigLooking(board + Vec3{0.16f, 1.85f, -1.75f}, board + Vec3{0.16f, 0.08f, 0.03f}, lens);
         v.final = stageanim::RigLooking(board + Vec3{0.1f, 0.62f, -0.72f}, board + Vec3{0.04f, 0.1f, 0}, lens);
         a.camera = s.AddComponent(rig, "Animator", Json{{"controller", stageanim::WriteCameraRig(main.ctx, v)}});
         main.ids["LevelManager.cameraController"] =
@@ -247,6 +255,7 @@ void BuildStageControls(MainScene& main) {
     if (a.jug) waterFields["jugAnimator"] = a.jug;
     if (int frames = main.Id("WaterMaterialAnimator")) waterFields["materialAnimator"] = frames;
     if (int blend = main.Id("WaterBSAnimator")) waterFields["waterBSAnimator"] = blend;
+    if (int stream = main.Id("JugWaterStream")) waterFields["waterStream"] = stream;
     waterFields["durationAddingWater"] = 2.0;
     int waterControl = s.AddComponent(water.object, "UI_AddingWaterJoystick", waterFields);
 

@@ -35,17 +35,9 @@ int Canvas(MainScene& main) {
 // Top right, in gold on a warm dark pill so the digits read on the pale wall.
 void CoinCounter(MainScene& main) {
     SceneWriter& s = main.scene;
-    int money = UiObject(s, "MoneyCanvas", main.canvas, Rect({1, 1}, {1, 1}, {-kMargin, -kMargin - 8}, {330, 124}, {1, 1}));
-    s.AddComponent(money, "Image",
-                   Json{{"sprite", "textures/ui/pill.png"},
-                        {"type", 1},
-                        {"border", Json::array({64, 0, 64, 0})},
-                        {"color", ToJson(Color{palette::kText.r, palette::kText.g, palette::kText.b, 0.88f})},
-                        {"raycastTarget", false}});
-    int coin = UiObject(s, "Coin", money, Rect({0, 0.5f}, {0, 0.5f}, {14, 2}, {100, 100}, {0, 0.5f}));
-    Picture(s, coin, "textures/ui/coin.png");
-    int text = Label(s, "Amount", money, Rect({0, 0}, {1, 1}, {56, 2}, {-140, 0}), "0", 66, palette::kGold);
-    s.Fields(text)["alignment"] = 3;  // left, right after the coin
+    CounterIds counter = shop_ui::CoinCounter(s, "MoneyCanvas", main.canvas,
+                                              Rect({1, 1}, {1, 1}, {-kMargin, -kMargin - 8}, {330, 124}, {1, 1}));
+    int money = counter.object, text = counter.text;
     Json& ui = s.Fields(main.Id("UI_MainManager"));
     ui["moneyCanvas"] = money;
     ui["moneyTMP"] = text;

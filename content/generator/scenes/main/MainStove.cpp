@@ -24,15 +24,15 @@ Json Flames() {
                 {"playOnEnable", false},
                 {"startLifetime", Json::array({0.35, 0.6})},
                 {"startSpeed", Json::array({0.25, 0.5})},
-                {"startSize", Json::array({0.05, 0.09})},
+                {"startSize", Json::array({0.07, 0.12})},
                 {"startColor", Json{{"mode", "TwoColors"}, {"colorMin", "#FFB347"}, {"colorMax", "#F0642E"}}},
-                {"emissionRate", 45},
+                {"emissionRate", 70},
                 {"shape", "Cone"},
                 {"shapeAngle", 12},
                 {"shapeRadius", 0.22},
                 {"endSize", 0.3},
                 {"endAlpha", 0},
-                {"maxParticles", 60},
+                {"maxParticles", 90},
                 {"material", "materials/Particle_Sparkle.mat.json"}};
 }
 
@@ -54,6 +54,9 @@ Json Steam() {
                 {"material", "materials/Particle_Smoke.mat.json"}};
 }
 
+// The loaf's rack above the oven's floor, level with the lower part of the door's window.
+constexpr float kRackHeight = 0.26f;
+
 }  // namespace
 
 void BuildStove(MainScene& main) {
@@ -65,10 +68,10 @@ void BuildStove(MainScene& main) {
     board.y += MeshRegistry::Get("board").Point("top").y;
 
     // The carrier starts where the shaped dough lies, so the dough keeps its place when it is
-    // put under it; in the oven it rests on the oven's floor.
+    // put under it; in the oven it sits on the middle rack, behind the door's window.
     int rig = s.AddObject("BakingStage", 0);
     bakinganim::Pose onBoard{board, Euler(0, 8.0f, 0)};
-    bakinganim::Pose inOven{ovenCentre + Vec3{0, -0.12f, 0.05f}, Euler(0, 0, 0)};
+    bakinganim::Pose inOven{ovenCentre + Vec3{0, kRackHeight, 0.05f}, Euler(0, 0, 0)};
     int carrier = s.AddObject("DoughCarrier", rig, onBoard.position, {0, 8.0f, 0});
     std::string controller = bakinganim::WriteBakingStage(main.ctx, "DoughCarrier", onBoard, inOven);
     main.ids["LevelManager.animator_BakingStage"] = s.AddComponent(rig, "Animator", Json{{"controller", controller}});
@@ -76,9 +79,9 @@ void BuildStove(MainScene& main) {
     main.ids["LevelManager.doughParent_BakingStage"] = carrier;
     main.ids["BakingStage"] = rig;
 
-    // The fire: a low bed of flames on the oven's floor, shown only while baking. Cones face
-    // along their forward axis, so the effects are turned to face up.
-    int fire = s.AddObject("StoveFire", 0, ovenCentre + Vec3{0, -0.2f, 0.05f}, {-90, 0, 0}, Vec3::One(), 0, false);
+    // The fire: a bed of flames on the oven's floor under the loaf, shown only while baking.
+    // Cones face along their forward axis, so the effects are turned to face up.
+    int fire = s.AddObject("StoveFire", 0, ovenCentre + Vec3{0, 0.02f, 0.05f}, {-90, 0, 0}, Vec3::One(), 0, false);
     main.ids["StoveFire"] = fire;
     main.ids["StoveFirePS"] = s.AddComponent(fire, "ParticleEffect", Flames());
     // The steam rises from the top of the oven's opening and keeps rising once baking is over.

@@ -89,4 +89,29 @@ inline ButtonIds RoundButton(SceneWriter& s, const std::string& name, int parent
     return b;
 }
 
+struct CounterIds {
+    int object = 0;
+    int coinRect = 0;  // the coin picture's rect transform (where claimed coins fly to)
+    int text = 0;      // the figure's Text component
+};
+
+// The coin counter: the figure in gold beside a coin, on a warm dark pill so it reads on the
+// pale wall and over the result's dimming alike.
+inline CounterIds CoinCounter(SceneWriter& s, const std::string& name, int parent, const Json& rect) {
+    CounterIds c;
+    c.object = UiObject(s, name, parent, rect);
+    s.AddComponent(c.object, "Image",
+                   Json{{"sprite", "textures/ui/pill.png"},
+                        {"type", 1},
+                        {"border", Json::array({64, 0, 64, 0})},
+                        {"color", ToJson(Color{palette::kText.r, palette::kText.g, palette::kText.b, 0.88f})},
+                        {"raycastTarget", false}});
+    int coin = s.AddObject("Coin", c.object, {}, {}, Vec3::One(), 0, true);
+    c.coinRect = s.AddComponent(coin, "RectTransform", Rect({0, 0.5f}, {0, 0.5f}, {14, 2}, {100, 100}, {0, 0.5f}));
+    Picture(s, coin, "textures/ui/coin.png");
+    c.text = Label(s, "Amount", c.object, Rect({0, 0}, {1, 1}, {56, 2}, {-140, 0}), "0", 66, palette::kGold);
+    s.Fields(c.text)["alignment"] = 3;  // left, right after the coin
+    return c;
+}
+
 }  // namespace knead::content::shop_ui

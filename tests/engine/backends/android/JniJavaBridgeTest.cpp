@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/backends/android/AndroidPages.h"
 #include "engine/backends/android/JniJavaBridge.h"
 #include "game/services/VibrationTool.h"
 
@@ -397,6 +398,22 @@ TEST_F(JvmTest, HostActivityPublishesItselfWhileItLives) {
     EXPECT_EQ(standIns->TakeCalls(), "") << "no activity, so no service lookup";
     EXPECT_TRUE(
         log.Contains(LogLevel::Warning, "Vibrate (33, -1, False): Device doesn't have Vibrator"));
+    standIns->StartHost();
+}
+
+// The info window's pages on Android: the host activity starts its page activity, which loads
+// the page from the app's assets; without an activity nothing starts and the caller hears why.
+TEST_F(JvmTest, BundledPagesOpenInThePageActivityFromTheAssets) {
+    std::string problem;
+    EXPECT_TRUE(OpenPageInActivity(*java, "legal/privacy.html", problem)) << problem;
+    EXPECT_EQ(standIns->TakeCalls(),
+              "startActivity(com.knead.game.PageActivity)\n"
+              "loadUrl(file:///android_asset/content/legal/privacy.html)\n"
+              "setContentView(WebView)");
+    standIns->StopHost();
+    EXPECT_FALSE(OpenPageInActivity(*java, "legal/terms.html", problem));
+    EXPECT_NE(problem.find("no activity"), std::string::npos) << problem;
+    EXPECT_EQ(standIns->TakeCalls(), "");
     standIns->StartHost();
 }
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "support/TempDir.h"
 #include "TestHttpServer.h"
@@ -370,6 +372,148 @@ TEST_F(NetworkDelivery, GameClientTakesServerAndKeyFromTheEnvironment) {
     EXPECT_EQ(request.target, "/game");
     EXPECT_EQ(request.headers.at("authorization"), "Bearer game-key-1");
     EXPECT_EQ(nlohmann::json::parse(request.body)["client"], "game");
+}
+
+// Delivery without worker threads (the browser build): the game's frame loop pumps the sinks.
+class MainLoopDelivery : public NetworkDelivery {
+  protected:
+    void SetUp() override {
+        NetworkDelivery::SetUp();
+        tuning.mainLoop = true;
+    }
+    // Frames of about 2 ms, each pumping once, until `done` or the time is up.
+    template <class Done>
+    static bool PumpUntil(ProductAnalyticsClient& client, Done done,
+                          std::chrono::milliseconds timeout = 5s) {
+        auto end = Clock::now() + timeout;
+        while (!done()) {
+            if (Clock::now() > end) return false;
+            client.Pump();
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+    // Records the sink has removed from its queue file (acknowledged or dropped) since it
+    // opened it: the "-<n>" lines. Read as text, since opening the queue would compact it.
+    std::size_t RemovedOnDisk() const {
+        std::size_t removed = 0;
+        std::istringstream lines(ReadText(QueuePath()));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] == '-') removed += std::stoul(line.substr(1));
+        return removed;
+    }
+    static std::size_t ThreadCount() {
+        std::size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            (void)entry;
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(MainLoopDelivery, StartsNoThreadAndDeliversOnlyWhenPumped) {
+    TestHttpServer server;
+    ASSERT_TRUE(server.Start());
+    std::size_t before = ThreadCount();
+    auto client = Product(server.Url());
+    ASSERT_TRUE(client->SendsOverNetwork());
+    for (int i = 0; i < 30; ++i) client->LogEvent("m" + std::to_string(i), {{"i", i}});
+    client->Flush();
+    EXPECT_EQ(ThreadCount(), before);
+    // Nothing moves between frames: no thread is doing the work behind the loop's back.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(QueuedOnDisk(), 0u);
+
+    ASSERT_TRUE(PumpUntil(*client, [&] { return RemovedOnDisk() == 30; }));
+    EXPECT_EQ(ThreadCount(), before);
+    auto events = server.AcceptedEvents();
+    EXPECT_EQ(Names(events), Sequence("m", 0, 30));
+    ExpectUniqueIds(events);
+    EXPECT_EQ(events[7]["properties"]["i"], 7);
+    EXPECT_EQ(server.Requests().front().headers.at("authorization"), std::string("Bearer ") + kKey);
+    EXPECT_TRUE(client->Shutdown(Clock::now() + 1s));
+    EXPECT_EQ(QueuedOnDisk(), 0u);
+}
+
+TEST_F(MainLoopDelivery, StalledServerNeverHoldsAFrameAndQuitKeepsTheEventsForTheNextRun) {
+    TestHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetMode(TestHttpServer::Mode::Stall);
+    server.SetStall(3000ms);
+    const int port = server.Port();
+    {
+        auto client = Product(server.Url());
+        for (int frame = 0; frame < 40; ++frame) {
+            client->LogEvent("stall_" + std::to_string(frame));
+            if (frame % 10 == 0) client->Flush();
+            client->Pump();
+            std::this_thread::sleep_for(5ms);
+        }
+        // The first batch is still unanswered while the frames went on and stored the rest.
+        ASSERT_TRUE(server.WaitForRequests(1, 1s));
+        EXPECT_EQ(server.Requests().front().answeredStatus, 0);
+        EXPECT_EQ(QueuedOnDisk(), 40u);
+        auto t0 = Clock::now();
+        EXPECT_FALSE(client->Shutdown(Clock::now() + 1s));
+        EXPECT_LT(Clock::now() - t0, 500ms);  // quit does not wait for the stalled answer
+    }
+    EXPECT_EQ(QueuedOnDisk(), 40u);
+
+    server.Stop();
+    server.SetMode(TestHttpServer::Mode::Ok);
+    ASSERT_TRUE(server.Start(port));
+    auto next = Product(UrlFor(port));
+    ASSERT_TRUE(PumpUntil(*next, [&] { return RemovedOnDisk() == 40; }));
+    EXPECT_TRUE(next->Shutdown(Clock::now() + 1s));
+    EXPECT_EQ(Names(server.AcceptedEvents()), Sequence("stall_", 0, 40));
+    EXPECT_EQ(QueuedOnDisk(), 0u);
+}
+
+TEST_F(MainLoopDelivery, FailuresBackOffAndRefusedEventsAreIsolatedAsOnTheWorker) {
+    TestHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetMode(TestHttpServer::Mode::Fail500);
+    LogCapture log;
+    auto client = Product(server.Url());
+    for (int i = 0; i < 8; ++i) client->LogEvent(i == 5 ? "poison" : "ok_" + std::to_string(i));
+    ASSERT_TRUE(PumpUntil(*client, [&] { return server.Requests().size() >= 4; }));
+    auto failed = server.Requests();
+    EXPECT_GE(failed[3].at - failed[0].at, 105ms);  // as NetworkDelivery's back-off test
+    server.SetMode(TestHttpServer::Mode::RejectMarked);
+    ASSERT_TRUE(PumpUntil(*client, [&] { return RemovedOnDisk() == 8; }));  // 7 sent, 1 dropped
+    EXPECT_EQ(Names(server.AcceptedEvents()),
+              (std::vector<std::string>{"ok_0", "ok_1", "ok_2", "ok_3", "ok_4", "ok_6", "ok_7"}));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "refused an event"));
+    int deliveryWarnings = 0;
+    for (const auto& w : log.Texts(LogLevel::Warning))
+        if (w.find("cannot deliver") != std::string::npos) ++deliveryWarnings;
+    EXPECT_EQ(deliveryWarnings, 1);
+}
+
+TEST_F(MainLoopDelivery, LocalLogIsWrittenByThePumpInCallOrder) {
+    std::size_t before = ThreadCount();
+    DefaultProductAnalytics product(tuning);
+    DefaultGameAnalytics game(tuning);
+    game.Configure("", "");
+    product.Initialize(kKey);
+    game.Initialize();
+    EXPECT_EQ(ThreadCount(), before);
+    product.LogEvent("first");
+    game.AddProgressionEvent(ProgressionStatus::Start, "MAIN");
+    product.LogEvent("second", {{"level_id", 2}});
+    EXPECT_EQ(ReadText(dir.File("analytics.jsonl")), "");
+    product.Pump();
+    EXPECT_EQ(ReadText(dir.File("analytics.jsonl")),
+              "{\"client\":\"product\",\"event\":\"first\"}\n"
+              "{\"client\":\"game\",\"event\":\"progression\",\"status\":\"start\",\"progression\":\"MAIN\"}\n"
+              "{\"client\":\"product\",\"event\":\"second\",\"properties\":{\"level_id\":2}}\n");
+    // Quit writes what a last frame did not.
+    game.AddProgressionEvent(ProgressionStatus::Complete, "2");
+    EXPECT_TRUE(game.Shutdown(Clock::now() + 1s));
+    EXPECT_NE(ReadText(dir.File("analytics.jsonl")).find("\"status\":\"complete\""),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// The Android host activity; it loads the game's native library and publishes itself so native
-// code can reach platform services.
+// The Android host activity: SDL2's own activity (its Java glue, from SDL2's source release),
+// told to load the game's library, and publishing itself so native code can reach platform
+// services.
 package com.knead.game;
 
 import android.app.Activity;
+import android.content.Intent;
 import android.os.Bundle;
+import org.libsdl.app.SDLActivity;
 
-public class KneadActivity extends Activity {
+public class KneadActivity extends SDLActivity {
     // Whether libknead is in the process. Loading it runs its JNI_OnLoad, which gives the
     // native side its Java bridge.
     private static final boolean nativeLoaded = loadNative();
@@ -27,6 +30,26 @@ public class KneadActivity extends Activity {
 
     // Tells the native side the app has loaded (it initialises its services once).
     private static native void nativeOnAppLoaded();
+
+    // Opens a page shipped with the game (`page` such as "legal/terms.html", already checked by
+    // the native side) in PageActivity; called over JNI by the info window's buttons. False
+    // when no activity is there to start it from.
+    public static boolean openBundledPage(String page) {
+        Activity activity = currentActivity;
+        if (activity == null || page == null) {
+            return false;
+        }
+        Intent intent = new Intent(activity, PageActivity.class);
+        intent.putExtra(PageActivity.EXTRA_PAGE, PageActivity.PAGES + page);
+        activity.startActivity(intent);
+        return true;
+    }
+
+    // SDL loads these in order and calls SDL_main in the last one: libknead.so holds the game.
+    @Override
+    protected String[] getLibraries() {
+        return new String[] {"SDL2", "knead"};
+    }
 
     @Override
     protected void onCreate(Bundle savedInstanceState) {
