@@ -48,6 +48,12 @@ bool HasDisplay() {
 }  // namespace
 
 void SetFrontEndFactory(FrontEndFactory factory) { g_frontEndFactory = factory; }
+
+namespace {
+MomentLabeller g_momentLabeller = nullptr;
+}
+void SetMomentLabeller(MomentLabeller labeller) { g_momentLabeller = labeller; }
+MomentLabeller CurrentMomentLabeller() { return g_momentLabeller; }
 void AddAppStartHook(AppStartHook hook) { StartHooks().push_back(hook); }
 void AddAppEndHook(AppEndHook hook) { EndHooks().push_back(hook); }
 

@@ -31,6 +31,14 @@ public:
 using FrontEndFactory = std::unique_ptr<FrontEnd> (*)();
 void SetFrontEndFactory(FrontEndFactory factory);
 
+// What the player is doing in a frame ("mixing", "shops"), for reports that break a run down by
+// moment of play (the frame statistics' render table): the game installs it, the front end asks
+// it once a frame. It only reads the world. Without one, or when it gives null, the moment is
+// the scene's name.
+using MomentLabeller = const char* (*)(World& world);
+void SetMomentLabeller(MomentLabeller labeller);
+MomentLabeller CurrentMomentLabeller();
+
 // Services above the app take part in a run through hooks installed at start-up: start hooks
 // run once the run knows whether it is windowed, end hooks once the front end has closed,
 // before RunApp returns (analytics gets its workers' deadline there).

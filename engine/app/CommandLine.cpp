@@ -93,8 +93,9 @@ constexpr FlagInfo kFlags[] = {
     {"--replay", "FILE", "play back the timed pointer events in FILE"},
     {"--record", "FILE", "write the timed pointer events of this run to FILE"},
     {"--screenshot", "FILE[@FRAME]", "save a PNG of frame FRAME (from 1; default: the last)"},
-    {"--quality", "LEVEL", "rendering quality: low, medium or high (default: the device's)"},
-    {"--frame-stats", nullptr, "windowed: print frame times, the worst frame and peak memory at exit"},
+    {"--quality", "LEVEL", "rendering quality to start at: low, medium or high (default: the device's); fixed-LEVEL keeps it"},
+    {"--frame-stats", nullptr, "windowed: print frame times, the worst frame, what each moment of play draws and peak memory at exit"},
+    {"--overdraw", nullptr, "with --frame-stats: also measure overdraw in every 30th frame (an extra counting render)"},
     {"--version", nullptr, "print the version and exit"},
     {"--help", nullptr, "print this help and exit"},
 };
@@ -131,7 +132,9 @@ std::string Apply(std::string_view flag, const std::string& value, Options& out)
             return problem;
         }
     } else if (flag == "--quality") {
-        if (value != "low" && value != "medium" && value != "high") return bad("low, medium or high");
+        const std::string level = value.rfind("fixed-", 0) == 0 ? value.substr(6) : value;
+        if (level != "low" && level != "medium" && level != "high")
+            return bad("low, medium or high, or fixed-low, fixed-medium or fixed-high");
         out.quality = value;
     } else if (value.empty()) {
         return std::string(flag) + " needs a non-empty value";
@@ -222,6 +225,7 @@ int ParseCommandLine(int argc, char** argv, Options& out, std::string& message,
                 return kCommandLineExit;
             }
             if (name == "--frame-stats") out.frameStats = true;
+            else if (name == "--overdraw") out.overdraw = true;
             else out.headless = true;  // --headless, the only other flag without a value
             continue;
         }

@@ -23,8 +23,9 @@ struct Options {
     std::string recordFile;            // --record FILE: pointer events to write
     std::string screenshotFile;        // --screenshot FILE[@FRAME]; empty = none
     std::int64_t screenshotFrame = 0;  // the frame (from 1) to capture; 0 = the last one
-    std::string quality;               // --quality low|medium|high; empty = settings.json or the device's
+    std::string quality;               // --quality [fixed-]low|medium|high; empty = settings.json or the device's
     bool frameStats = false;           // --frame-stats: the windowed run reports its frame times at exit
+    bool overdraw = false;             // --overdraw: with --frame-stats, also count the fragments shaded per pixel
     // Flags the game added (GameFlag), by name ("--bot" -> "perfect"; "" for one without a
     // value). The game checks their values itself.
     std::map<std::string, std::string> gameOptions;

@@ -34,6 +34,8 @@ constexpr SettingInfo kSettings[] = {
     {"privacy_url", "KNEAD_PRIVACY_URL", KNEAD_BUILD_PRIVACY_URL},
     // "low", "medium" or "high"; empty leaves the device's default (engine/app/Quality.h).
     {"quality", "KNEAD_QUALITY", ""},
+    // "off" keeps the quality where it started (engine/render/AdaptiveQuality.h).
+    {"adaptive_quality", "KNEAD_ADAPTIVE_QUALITY", ""},
 };
 
 std::mutex g_mutex;

@@ -327,10 +327,11 @@ void NotifyObject(SceneObject& object, Collider& other) {
     }
 }
 
-bool Hears(const SceneObject& object) {
+uint32_t HeardLayers(const SceneObject& object) {
+    uint32_t layers = 0;
     for (const auto& c : object.Components())
-        if (c->HearsTriggerContacts()) return true;
-    return false;
+        if (c->HearsTriggerContacts()) layers |= c->TriggerContactLayers();
+    return layers;
 }
 
 bool Live(const Collider* c) {
@@ -1065,9 +1066,10 @@ bool PhysicsEngine::Touching(btBroadphasePair& pair, bool unmoved) {
 void PhysicsEngine::TakeHearing(ColliderProxy& p) const {
     if (p.hearsPass == triggerPass_) return;
     p.hearsPass = triggerPass_;
-    const bool hears = Hears(*p.owner);
-    if (hears && !p.hears) p.movedBeforePass = triggerPass_;
-    p.hears = hears;
+    const uint32_t layers = HeardLayers(*p.owner);
+    // Pairs on layers newly heard were not tested while nobody heard them.
+    if (layers & ~p.hearsLayers) p.movedBeforePass = triggerPass_;
+    p.hearsLayers = layers;
 }
 
 void PhysicsEngine::FindTriggerContacts() {
@@ -1082,13 +1084,14 @@ void PhysicsEngine::FindTriggerContacts() {
         auto* a = static_cast<ColliderProxy*>(o0->getUserPointer());
         auto* b = static_cast<ColliderProxy*>(o1->getUserPointer());
         if (!a || !b) continue;
-        // Pairs where neither object can hear a contact are not tested, and get no narrow-phase
-        // algorithm or contact points: in a kitchen of resting pieces nearly every trigger pair
-        // is one of these. A collider whose object starts to hear counts as moved: its pairs
-        // were not tested while nobody heard.
+        // Pairs where neither object hears a contact with the other's layer are not tested, and
+        // get no narrow-phase algorithm or contact points: in a kitchen of resting pieces nearly
+        // every trigger pair is one of these, and the mixer acts on four layers of the many it
+        // sweeps through. A collider whose object starts to hear a layer counts as moved: its
+        // pairs were not tested while nobody heard.
         TakeHearing(*a);
         TakeHearing(*b);
-        if (!a->hears && !b->hears) continue;
+        if (!((a->hearsLayers >> b->layer) & 1u) && !((b->hearsLayers >> a->layer) & 1u)) continue;
         const bool unmoved =
             a->movedBeforePass < triggerPass_ && b->movedBeforePass < triggerPass_;
         if (!Touching(pair, unmoved)) continue;

@@ -117,9 +117,10 @@ struct alignas(64) ColliderProxy {
     // The object whose body this collider moves with (the nearest object up the hierarchy with a
     // rigid body), or its own object when there is none. Colliders of one group never interact.
     SceneObject* group = nullptr;
-    // Its object has a component that can hear trigger contacts, as taken at the pass
-    // hearsPass (at each pass where it is in some trigger pair).
-    bool hears = false;
+    // The layers (bit n for layer n) of the colliders whose trigger contacts some component of
+    // its object hears (Component::TriggerContactLayers), as taken at the pass hearsPass (at each
+    // pass where it is in some trigger pair); 0 when none can hear.
+    uint32_t hearsLayers = 0;
     uint64_t hearsPass = 0;
     PoseInputs poseInputs;  // of its own carrier's pose
     int listIndex = -1;

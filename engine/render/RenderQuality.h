@@ -15,6 +15,7 @@ struct QualitySettings {
     // Redraw the shadow map only when a caster, the light or the camera moved; otherwise
     // every frame.
     bool shadowRefreshOnChange = true;
+    bool shadows = true;  // the shadow pass at all (adaptive quality's last step turns it off)
 };
 
 QualitySettings QualityFor(QualityLevel level);

@@ -70,6 +70,11 @@ public:
     // able to hear. Taken from the type when the component is made (AddComponent, scene files,
     // clones); true for a component made any other way.
     bool HearsTriggerContacts() const { return hearsTriggerContacts_; }
+    // The layers (bit n for layer n) of the colliders whose trigger contacts this component acts
+    // on; all by default. The physics world does not test a pair that no component of either
+    // object hears by the other's layer. When one side hears, both objects are told as usual, so
+    // a component may still be told of a layer it left out and must ignore it.
+    virtual uint32_t TriggerContactLayers() const { return 0xFFFFFFFFu; }
     // Whether T, or a base of it below Component, declares its own OnTriggerContact.
     template <class T>
     static constexpr bool DeclaresTriggerContact() {

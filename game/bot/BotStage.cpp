@@ -3,11 +3,15 @@
 
 #include <map>
 
+#include "engine/app/AppRunner.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "game/level/LevelManager.h"
+#include "game/ui/UI_BowlShop.h"
 #include "game/ui/UI_FlourChoice.h"
+#include "game/ui/UI_KnifeShop.h"
 #include "game/ui/UI_MainManager.h"
+#include "game/ui/UI_Shop.h"
 
 namespace knead {
 
@@ -22,6 +26,22 @@ bool Shown(const Ref<T>& component) {
     T* c = component.Get();
     return c && c->GetSceneObject().ActiveInHierarchy();
 }
+
+// The moment of play for the frame statistics: the bot's stage, with the shops opened from the
+// start window told apart from the window itself, and the loader scene by its name.
+const char* FrameMoment(World& world) {
+    const char* stage = CurrentBotStage(world);
+    if (stage == botstage::kLoading) return nullptr;
+    if (stage != botstage::kStart) return stage;
+    UI_MainManager* ui = UI_MainManager::Instance();
+    if (ui && (Shown(ui->shop) || Shown(ui->knifeShopWindow) || Shown(ui->bowlShopWindow))) return "shops";
+    return stage;
+}
+
+const bool g_momentInstalled = [] {
+    SetMomentLabeller(&FrameMoment);
+    return true;
+}();
 }  // namespace
 
 void RegisterBotStep(const char* stage, BotStep step) { Steps()[stage] = step; }

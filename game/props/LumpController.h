@@ -13,6 +13,7 @@ public:
     RoutineHandle fadeCoroutine;
 
     void OnTriggerContact(Collider& other) override;
+    uint32_t TriggerContactLayers() const override { return 1u << kMixerLayer; }
     Routine ReduceAndDestroy_Coroutine();
 
 private:

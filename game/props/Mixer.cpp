@@ -21,7 +21,12 @@ KNEAD_REGISTER_COMPONENT(MixerRotator);
 
 void Mixer::Reflect(Fields& f) {
     f("mainGO", mainGO)("rotators", rotators)("container", container)("layerDough", layerDough)(
-        "radius", radius);
+        "layerFilling", layerFilling)("radius", radius);
+}
+
+uint32_t Mixer::TriggerContactLayers() const {
+    auto bit = [](int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; };
+    return bit(layerFilling) | bit(kLooseLayer) | bit(layerDough) | bit(kWaterLayer);
 }
 
 void Mixer::OnFirstFrame() {

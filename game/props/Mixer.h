@@ -28,12 +28,17 @@ public:
     std::vector<Ref<MixerRotator>> rotators;
     Ref<Transform> container;
     int layerDough = 6;
+    int layerFilling = 12;  // the fillings' items, which break apart under the mixer
     float radius = 3.0f;
 
     void Reflect(Fields& f) override;
     // The beaters stay still until the mixer reaches the bowl.
     void OnFirstFrame() override;
     void OnTriggerContact(Collider& other) override;
+    // The fillings' whole items, the loose layer (the lumps), the flour and the water: nothing
+    // else it sweeps through (the bowl, the forming dough, the mixing surface, the filling
+    // pieces) is tested against it.
+    uint32_t TriggerContactLayers() const override;
 
     void StartRotation();
     void StopRotation();

@@ -12,6 +12,7 @@ public:
     bool isReady = false;
 
     void OnTriggerContact(Collider& other) override;
+    uint32_t TriggerContactLayers() const override { return 1u << kWaterLayer; }
 };
 
 }  // namespace knead

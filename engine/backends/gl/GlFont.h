@@ -58,6 +58,8 @@ public:
 
     // The atlas side now, in texels; it only grows (until the font is loaded again).
     int AtlasSize() const { return size_; }
+    // Bytes of the atlas texture's storage (one byte a texel).
+    int64_t TextureBytes() const { return static_cast<int64_t>(textureSize_) * textureSize_; }
     static constexpr int kFirstAtlasSize = 512;
     static constexpr int kMaxAtlasSize = 2048;
 

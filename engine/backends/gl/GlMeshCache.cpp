@@ -49,6 +49,13 @@ void GlMeshCache::Clear() {
     skinned_.clear();
 }
 
+int64_t GlMeshCache::Bytes() const {
+    int64_t total = 0;
+    for (const auto& kv : static_) total += kv.second.buffers.vertexBytes + kv.second.buffers.indexBytes;
+    for (const auto& kv : skinned_) total += kv.second.buffers.vertexBytes + kv.second.buffers.indexBytes;
+    return total;
+}
+
 void GlMeshCache::Collect() {
     for (auto it = static_.begin(); it != static_.end();) {
         if (it->second.source.expired()) {
@@ -98,6 +105,7 @@ void GlMeshCache::UploadVertices(GlMeshBuffers& b, bool dynamic, bool resize) {
     // for the previous frame's draws before taking the new pose.
     (void)resize;
     glBufferData(GL_ARRAY_BUFFER, bytes, scratch_.data(), dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    b.vertexBytes = bytes;
     ++uploads_;
     b.contentVersion = static_cast<uint64_t>(uploads_);
 }
@@ -124,6 +132,7 @@ void GlMeshCache::UploadIndices(GlMeshBuffers& b, const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
                  GL_STATIC_DRAW);
+    b.indexBytes = static_cast<int64_t>(indices_.size() * sizeof(uint32_t));
 }
 
 const GlMeshBuffers* GlMeshCache::Static(const std::shared_ptr<Mesh>& mesh) {

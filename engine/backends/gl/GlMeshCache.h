@@ -30,6 +30,7 @@ struct GlMeshBuffers {
     // Changes with every vertex upload (a skinned mesh's new pose), for caches of what was
     // drawn from these buffers such as the shadow map.
     uint64_t contentVersion = 0;
+    int64_t vertexBytes = 0, indexBytes = 0;  // the buffers' storage
 };
 
 class GlMeshCache {
@@ -46,6 +47,8 @@ public:
 
     // Vertex uploads so far (the benchmark and tests see that still meshes stay put).
     int64_t UploadCount() const { return uploads_; }
+    // Bytes of every live vertex and index buffer.
+    int64_t Bytes() const;
     // Frees the buffers of meshes and renderers that are gone.
     void Collect();
     void Clear();

@@ -8,9 +8,21 @@
 
 #include "engine/base/Log.h"
 
+// Desktop GL's name for reading a stencil buffer back; GLES 3.0's headers (the web build's) lack
+// it, and the overdraw count that uses it runs on desktop GL only.
+#ifndef GL_STENCIL_INDEX
+#define GL_STENCIL_INDEX 0x1901
+#endif
+
 namespace knead {
 
-GlRenderer::~GlRenderer() { ReleaseTargets(); }
+GlRenderer::~GlRenderer() {
+    ReleaseTargets();
+    if (countFbo_) glDeleteFramebuffers(1, &countFbo_);
+    GLuint rbs[2] = {countColor_, countDepthStencil_};
+    for (GLuint rb : rbs)
+        if (rb) glDeleteRenderbuffers(1, &rb);
+}
 
 bool GlRenderer::Init(std::string& error) {
     gles_ = !epoxy_is_desktop_gl();
@@ -26,6 +38,8 @@ bool GlRenderer::Init(std::string& error) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     if (!scene_.Init(gles_, textures_, error)) return false;
     if (!ui_.Init(gles_, textures_, error)) return false;
+    scene_.SetCounters(&counters_);
+    ui_.SetCounters(&counters_);
     SetQuality(quality_);
     return true;
 }
@@ -36,6 +50,7 @@ void GlRenderer::SetQuality(const QualitySettings& quality) {
     quality_.msaaSamples = std::clamp(quality.msaaSamples, 0, std::max(0, maxSamples_));
     scene_.SetShadowMapSize(quality_.shadowMapSize);
     scene_.SetShadowRefreshOnChange(quality_.shadowRefreshOnChange);
+    scene_.SetShadowsByQuality(quality_.shadows);
 }
 
 void GlRenderer::ReleaseTargets() {
@@ -86,6 +101,7 @@ bool GlRenderer::EnsureTargets(int width, int height, int samples) {
 }
 
 void GlRenderer::Render(const World& world, int width, int height) {
+    counters_ = GlFrameCounters{};
     // The canvases' uploads before the scene's draws, which they would otherwise wait for.
     ui_.Prepare(world);
     const int samples = quality_.msaaSamples;
@@ -118,8 +134,98 @@ void GlRenderer::Render(const World& world, int width, int height) {
                           sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
+        counters_.stateChanges += 4;  // the framebuffer binds of the stretch (and resolve)
     }
     ui_.Draw(world, width, height);
+    TakeMemory();
+}
+
+void GlRenderer::TakeMemory() {
+    int64_t textures = textures_.Bytes() + ui_.TextureBytes() + scene_.ShadowMapBytes();
+    if (targetWidth_ > 0) {
+        // Colour and depth of the scene target per sample, and the resolved picture.
+        const int64_t pixels = static_cast<int64_t>(targetWidth_) * targetHeight_;
+        textures += pixels * 8 * std::max(1, targetSamples_) + (targetSamples_ > 0 ? pixels * 4 : 0);
+    }
+    counters_.textureBytes = textures;
+    counters_.bufferBytes = scene_.Meshes().Bytes() + scene_.ParticleBufferBytes() + ui_.BufferBytes();
+}
+
+bool GlRenderer::MeasureOverdraw(const World& world, int width, int height, OverdrawFigure& out) {
+    if (gles_ || width <= 0 || height <= 0) return false;
+    if (!countFbo_ || countWidth_ != width || countHeight_ != height) {
+        if (!countFbo_) {
+            glGenFramebuffers(1, &countFbo_);
+            glGenRenderbuffers(1, &countColor_);
+            glGenRenderbuffers(1, &countDepthStencil_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, countColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, countDepthStencil_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, countFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, countColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, countDepthStencil_);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) return false;
+        countWidth_ = width;
+        countHeight_ = height;
+    }
+    // The counting render must not add to the frame's own figures.
+    const GlFrameCounters frame = counters_;
+    scene_.SetCounters(nullptr);
+    ui_.SetCounters(nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, countFbo_);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    // One more for every fragment that passes the depth test (or meets no depth test).
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    ui_.Prepare(world);
+    scene_.Draw(world, width, height, countFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, countFbo_);
+    ui_.Draw(world, width, height);
+    glDisable(GL_STENCIL_TEST);
+    countPixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, countPixels_.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    scene_.SetCounters(&counters_);
+    ui_.SetCounters(&counters_);
+    counters_ = frame;
+
+    out = Overdraw(countPixels_.data(), width, height);
+    return true;
+}
+
+OverdrawFigure Overdraw(const uint8_t* counts, int width, int height) {
+    OverdrawFigure f;
+    const int side = std::max(1, width / 8);
+    const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
+    std::vector<int64_t> sums(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    std::vector<int64_t> areas(sums.size(), 0);
+    int64_t total = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = counts + static_cast<size_t>(y) * static_cast<size_t>(width);
+        const size_t regionRow = static_cast<size_t>(y / side) * static_cast<size_t>(columns);
+        for (int x = 0; x < width; ++x) {
+            const int c = row[x];
+            total += c;
+            f.maxPixel = std::max(f.maxPixel, c);
+            sums[regionRow + static_cast<size_t>(x / side)] += c;
+            areas[regionRow + static_cast<size_t>(x / side)] += 1;
+        }
+    }
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    f.average = pixels > 0 ? static_cast<double>(total) / static_cast<double>(pixels) : 0.0;
+    for (size_t i = 0; i < sums.size(); ++i)
+        if (areas[i] > 0) f.worstRegion = std::max(f.worstRegion, static_cast<double>(sums[i]) / static_cast<double>(areas[i]));
+    return f;
 }
 
 }  // namespace knead

@@ -15,6 +15,15 @@ namespace knead {
 
 class World;
 
+// Fragments shaded per screen pixel in one frame, scene and UI together.
+struct OverdrawFigure {
+    double average = 0;      // over the whole screen
+    double worstRegion = 0;  // the highest mean of one region (a square an eighth of the width a side)
+    int maxPixel = 0;        // the most fragments of one pixel (counted up to 255)
+};
+// The figure of a picture of per-pixel counts (rows of `width` bytes).
+OverdrawFigure Overdraw(const uint8_t* counts, int width, int height);
+
 class GlRenderer {
 public:
     GlRenderer() = default;
@@ -50,10 +59,19 @@ public:
     GlUiRenderer& Ui() { return ui_; }
     GlTextureCache& Textures() { return textures_; }
     int DrawCallsLastFrame() const { return scene_.DrawCallsLastFrame() + ui_.DrawCallsLastFrame(); }
+    // What the last frame drawn by Render asked of the GPU, with the memory held after it.
+    const GlFrameCounters& LastFrame() const { return counters_; }
+    // Draws the world's frame as it stands once more, counting in a stencil buffer every
+    // fragment that passes the depth test (the ones a GPU shades), into an offscreen target of
+    // this size (the scene at full scale, whatever the quality, then the UI); the window's
+    // picture and LastFrame() are left alone. False where the stencil cannot be read back
+    // (GLES): a measuring mode for desktop GL.
+    bool MeasureOverdraw(const World& world, int width, int height, OverdrawFigure& out);
 
 private:
     bool EnsureTargets(int width, int height, int samples);
     void ReleaseTargets();
+    void TakeMemory();
 
     bool gles_ = false;
     std::string description_;
@@ -69,6 +87,11 @@ private:
     GLuint resolveFbo_ = 0, resolveRb_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0, targetSamples_ = -1;
     bool targetsBroken_ = false;
+    GlFrameCounters counters_;
+    // The overdraw count's target, made on first use.
+    GLuint countFbo_ = 0, countColor_ = 0, countDepthStencil_ = 0;
+    int countWidth_ = 0, countHeight_ = 0;
+    std::vector<uint8_t> countPixels_;
 };
 
 }  // namespace knead

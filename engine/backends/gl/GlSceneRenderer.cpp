@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/base/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -74,6 +75,8 @@ GlSceneRenderer::~GlSceneRenderer() {
     if (flatNormal_) glDeleteTextures(1, &flatNormal_);
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (stillFbo_) glDeleteFramebuffers(1, &stillFbo_);
+    if (stillDepth_) glDeleteRenderbuffers(1, &stillDepth_);
     if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
     if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
 }
@@ -119,8 +122,11 @@ bool GlSceneRenderer::Init(bool gles, GlTextureCache& textures, std::string& err
 void GlSceneRenderer::MakeShadowMap() {
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    shadowMap_ = shadowFbo_ = 0;
+    if (stillFbo_) glDeleteFramebuffers(1, &stillFbo_);
+    if (stillDepth_) glDeleteRenderbuffers(1, &stillDepth_);
+    shadowMap_ = shadowFbo_ = stillFbo_ = stillDepth_ = 0;
     shadowValid_ = false;
+    stillValid_ = false;
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     // 16 bits: the map's depth range is the fitted box around the casters, a few metres, so a
@@ -143,6 +149,21 @@ void GlSceneRenderer::MakeShadowMap() {
         Log::Warning("the shadow map framebuffer is incomplete; drawing without shadows");
         shadowsEnabled_ = false;
     }
+    // The still casters' depth, copied into the map before the moving ones are drawn over it.
+    glGenRenderbuffers(1, &stillDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, stillDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &stillFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillDepth_);
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glDeleteFramebuffers(1, &stillFbo_);
+        glDeleteRenderbuffers(1, &stillDepth_);
+        stillFbo_ = stillDepth_ = 0;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
@@ -151,18 +172,6 @@ void GlSceneRenderer::SetShadowMapSize(int size) {
     if (size == shadowSize_) return;
     shadowSize_ = size;
     if (shadowMap_) MakeShadowMap();
-}
-
-void GlSceneRenderer::SetCulling(bool cull) {
-    if (cull == cullOn_) return;
-    cullOn_ = cull;
-    if (cull) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
 }
 
 GlProgram* GlSceneRenderer::Program(unsigned variant) {
@@ -265,6 +274,8 @@ void GlSceneRenderer::Collect(const World& world, const Camera& camera) {
             item.boundsMax = hi;
             item.centre = (lo + hi) * 0.5f;
             item.hidden = hidden;
+            item.renderer = r;
+            item.slot = static_cast<uint32_t>(s);
             Resolve(item, *r, static_cast<int>(s), m);
             items_.push_back(item);
         }
@@ -272,23 +283,13 @@ void GlSceneRenderer::Collect(const World& world, const Camera& camera) {
 }
 
 bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, float aspect) {
-    Vec3 lo, hi;
-    bool any = false;
-    for (const Item& it : items_) {
-        if (!it.castShadows) continue;
-        if (!any) lo = it.boundsMin, hi = it.boundsMax;
-        lo = Min(lo, it.boundsMin);
-        hi = Max(hi, it.boundsMax);
-        any = true;
-    }
-    if (!any) return false;
     Vec3 dir = light.Direction();
     if (dir.SqrLength() < 1e-8f) return false;
-    Vec3 centre = (lo + hi) * 0.5f;
+    // The light's view turns the world without moving it, so the map's box below is in world
+    // units along the light's axes and moves only in whole steps (kShadowBoxStep): a caster that
+    // moves inside it leaves the projection alone, and the still casters' depth stays valid.
     Vec3 up = std::fabs(dir.y) > 0.95f ? Vec3::Forward() : Vec3::Up();
-    Mat4 view = Mat4::TRS(centre, LookRotation(dir, up), Vec3::One()).Inverse();
-    Vec3 llo, lhi;
-    TransformBounds(view, lo, hi, llo, lhi);
+    Mat4 view = Mat4::TRS(Vec3{}, LookRotation(dir, up), Vec3::One()).Inverse();
 
     // The map covers what the camera sees up to kShadowDistance (where shadows matter), not the
     // whole room: the same texels then cover far less ground and the edges stay fine.
@@ -306,6 +307,21 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
         flo = Min(flo, q);
         fhi = Max(fhi, q);
     }
+    // The casters that can throw a shadow into that view: across it as the light sees it, and
+    // not wholly beyond it.
+    Vec3 llo, lhi;
+    bool any = false;
+    for (const Item& it : items_) {
+        if (!it.castShadows) continue;
+        Vec3 clo, chi;
+        TransformBounds(view, it.boundsMin, it.boundsMax, clo, chi);
+        if (chi.x < flo.x || clo.x > fhi.x || chi.y < flo.y || clo.y > fhi.y || clo.z > fhi.z) continue;
+        if (!any) llo = clo, lhi = chi;
+        llo = Min(llo, clo);
+        lhi = Max(lhi, chi);
+        any = true;
+    }
+    if (!any) return false;
     llo.x = std::max(llo.x, flo.x);
     llo.y = std::max(llo.y, flo.y);
     lhi.x = std::min(lhi.x, fhi.x);
@@ -315,6 +331,10 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     float pad = 0.02f * std::max(lhi.x - llo.x, lhi.y - llo.y) + 0.01f;
     llo = llo - Vec3{pad, pad, pad};
     lhi = lhi + Vec3{pad, pad, pad};
+    auto down = [](float v) { return std::floor(v / kShadowBoxStep) * kShadowBoxStep; };
+    auto upTo = [](float v) { return std::ceil(v / kShadowBoxStep) * kShadowBoxStep; };
+    llo = {down(llo.x), down(llo.y), down(llo.z)};
+    lhi = {upTo(lhi.x), upTo(lhi.y), upTo(lhi.z)};
     // Whole texels, so a moving camera does not make the shadow edges crawl.
     const float mapSize = static_cast<float>(shadowSize_);
     float texel = std::max(lhi.x - llo.x, lhi.y - llo.y) / mapSize;
@@ -331,6 +351,8 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     for (Item& it : items_)
         it.inShadowMap = it.castShadows && !it.hidden && BoxReachesClipVolume(lightViewProj, it.boundsMin, it.boundsMax);
 
+    TakeCasterMotion();
+
     // Same casters, light and view as the map holds: it is still right.
     uint64_t signature = ShadowSignature(light, camera, aspect);
     if (shadowRefreshOnChange_ && shadowValid_ && signature == lastShadowSignature_) return true;
@@ -338,27 +360,111 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     shadowValid_ = true;
     ++shadowPasses_;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    shadowProgram_.Use();
+    state_.UseProgram(shadowProgram_.Id());
     shadowProgram_.SetMat4("uLightViewProj", lightViewProj);
-    for (const Item& it : items_) {
-        if (!it.inShadowMap) continue;
-        SetCulling(cullBackFaces_ && !it.doubleSided);
-        shadowProgram_.SetMat4("uModel", it.model);
-        glBindVertexArray(it.buffers->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(it.first) * sizeof(uint32_t)));
-        ++drawCalls_;
+    if (counters_) counters_->shadowMapRenders = 1;
+    // The casters that kept still are drawn once into a map of their own while they, the light
+    // and the map's box stay put (the box follows the camera: a box that changed in the last
+    // frame is drawn whole, as is every map with the cache unavailable); the map is then that
+    // depth copied, with the moving casters drawn over it. Depth is the nearest fragment
+    // whatever the order, so the map holds what one pass over every caster gives.
+    const uint64_t still = StillSignature(lightViewProj);
+    const bool split = shadowRefreshOnChange_ && stillFbo_ && (stillValid_ ? still == stillSignature_ : still == lastStill_);
+    lastStill_ = still;
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    if (split && !(stillValid_ && still == stillSignature_)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        stillCasterDraws_ += DrawCasters(false);
+        stillSignature_ = still;
+        stillValid_ = true;
+    } else if (!split) {
+        stillValid_ = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    if (split) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        if (counters_) counters_->stateChanges += 2;
+        DrawCasters(true);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        for (const bool moving : {false, true}) DrawCasters(moving);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     return true;
+}
+
+int GlSceneRenderer::DrawCasters(bool moving) {
+    int drawn = 0;
+    for (const Item& it : items_) {
+        if (!it.inShadowMap || it.moving != moving) continue;
+        state_.SetCulling(cullBackFaces_ && !it.doubleSided);
+        shadowProgram_.SetMat4("uModel", it.model);
+        state_.BindVertexArray(it.buffers->vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(it.first) * sizeof(uint32_t)));
+        ++drawCalls_;
+        if (counters_) {
+            counters_->AddDraw(it.count / 3);
+            ++counters_->shadowDrawCalls;
+        }
+        ++drawn;
+    }
+    return drawn;
+}
+
+namespace {
+uint64_t CasterPose(const GlMeshBuffers* buffers, uint64_t content, uint32_t first, uint32_t count, bool doubleSided,
+                    const Mat4& model) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t bytes) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(&buffers, sizeof buffers);
+    mix(&content, sizeof content);
+    mix(&first, sizeof first);
+    mix(&count, sizeof count);
+    mix(&doubleSided, sizeof doubleSided);
+    mix(model.m, sizeof model.m);
+    return h;
+}
+}  // namespace
+
+// A caster counts as moving from the frame its pose, vertices or range changed until it has
+// kept them for kStillFrames: what moves every frame, or on and off, stays out of the still map.
+void GlSceneRenderer::TakeCasterMotion() {
+    for (Item& it : items_) {
+        it.moving = true;
+        if (!it.inShadowMap) continue;
+        const uint64_t key = reinterpret_cast<uintptr_t>(it.renderer) * 31u + it.slot;
+        Caster& c = casters_[key];
+        const uint64_t pose = CasterPose(it.buffers, it.buffers->contentVersion, it.first, it.count, it.doubleSided, it.model);
+        if (c.seen == 0 || c.pose != pose) {
+            c.pose = pose;
+            c.changed = frame_;
+        }
+        c.seen = frame_;
+        it.moving = frame_ - c.changed < kStillFrames;
+    }
+    if (frame_ % 120 == 0) {
+        for (auto i = casters_.begin(); i != casters_.end();) i = frame_ - i->second.seen > 120 ? casters_.erase(i) : std::next(i);
+    }
+}
+
+// The still casters' part of the map: its size and box, and each still caster as drawn.
+uint64_t GlSceneRenderer::StillSignature(const Mat4& lightViewProj) const {
+    uint64_t h = CasterPose(nullptr, static_cast<uint64_t>(shadowSize_), 0, 0, cullBackFaces_, lightViewProj);
+    for (const Item& it : items_)
+        if (it.inShadowMap && !it.moving) h = (h ^ CasterPose(it.buffers, it.buffers->contentVersion, it.first, it.count, it.doubleSided, it.model)) * 1099511628211ull;
+    return h;
 }
 
 // Everything the shadow pass depends on, folded into one number: the map size, the light's
@@ -403,10 +509,10 @@ void GlSceneRenderer::DrawItems(const std::vector<Item*>& items, const Camera& c
         if (shadowReady_ && it->receiveShadows && !(variant & kUnlit)) variant |= kShadows;
         GlProgram* p = Program(variant);
         if (!p) continue;
-        SetCulling(cullBackFaces_ && !it->doubleSided);
+        state_.SetCulling(cullBackFaces_ && !it->doubleSided);
         if (p != current) {
             current = p;
-            p->Use();
+            state_.UseProgram(p->Id());
             p->SetMat4("uViewProj", viewProj_);
             p->SetMat4("uShadowMatrix", shadowMatrix_);
             p->SetVec3("uLightDir", lightDir);
@@ -428,18 +534,16 @@ void GlSceneRenderer::DrawItems(const std::vector<Item*>& items, const Camera& c
         p->SetFloat("uBlend", it->blend);
         p->SetFloat("uGlossiness", it->glossiness);
         p->SetFloat("uBumpScale", it->bumpScale);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, it->mainTex);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, it->bumpMap);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, shadowMap_);
-        glBindVertexArray(it->buffers->vao);
+        state_.BindTexture(0, it->mainTex);
+        state_.BindTexture(1, it->bumpMap);
+        state_.BindTexture(2, shadowMap_);
+        state_.BindVertexArray(it->buffers->vao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it->count), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(it->first) * sizeof(uint32_t)));
         ++drawCalls_;
+        if (counters_) counters_->AddDraw(it->count / 3);
     }
-    glActiveTexture(GL_TEXTURE0);
+    state_.ActivateUnitZero();
     (void)camera;
 }
 
@@ -448,14 +552,16 @@ void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, co
     if (!rw || rw->ParticleEffects().empty()) return;
     const Transform& ct = camera.GetTransform();
     Vec3 right = ct.Right(), up = ct.Up();
-    SetCulling(false);
+    state_.SetCulling(false);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    particleProgram_.Use();
+    state_.Count();
+    state_.Count();
+    state_.UseProgram(particleProgram_.Id());
     particleProgram_.SetMat4("uViewProj", viewProj);
     particleProgram_.SetInt("uMainTex", 0);
-    glBindVertexArray(particleVao_);
+    state_.BindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     for (ParticleEffect* fx : rw->ParticleEffects()) {
         if (!fx->IsActiveAndEnabled() || fx->ParticleCount() == 0) continue;
@@ -488,18 +594,21 @@ void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, co
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleVerts_.data());
         const Material* m = fx->material.get();
         GLuint tex = m ? textures_->Get(m->MainTexture(), false) : 0;
+        state_.ForgetTextures();  // a first use uploads, binding the picture itself
         Color tint = m && m->HasColor("_Color") ? m->GetColor("_Color") : Color::White();
         particleProgram_.SetColor("uTint", tint);
         particleProgram_.SetFloat("uRound", tex ? 0.0f : 1.0f);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
+        state_.BindTexture(0, tex ? tex : white_);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size() / 9));
         particles_ += static_cast<int>(particleVerts_.size() / 54);
         ++drawCalls_;
+        if (counters_) counters_->AddDraw(static_cast<int64_t>(particleVerts_.size() / 27));
     }
-    glBindVertexArray(0);
+    state_.BindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    state_.Count();
+    state_.Count();
 }
 
 void GlSceneRenderer::Prewarm(const World& world) {
@@ -507,7 +616,7 @@ void GlSceneRenderer::Prewarm(const World& world) {
     prewarmedLoads_ = world.SceneLoads();
     const RenderWorld* rw = world.FindSystem<RenderWorld>();
     const Light* light = rw ? rw->MainLight() : nullptr;
-    const bool shadows = shadowsEnabled_ && light && light->shadows && light->shadowStrength > 0;
+    const bool shadows = shadowsEnabled_ && shadowsByQuality_ && light && light->shadows && light->shadowStrength > 0;
     for (Renderer* r : world.FindComponents<Renderer>(true)) {
         const GlMeshBuffers* b = nullptr;
         if (auto* sk = dynamic_cast<SkinnedMesh*>(r)) {
@@ -534,8 +643,9 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
     drawCalls_ = 0;
     particles_ = 0;
     target_ = target;
-    cullOn_ = true;
-    SetCulling(false);  // a known state to start from
+    state_.SetCounters(counters_);
+    state_.Reset();
+    state_.SetCulling(false);  // a known state to start from
     if (++frame_ % 120 == 0) {
         meshes_.Collect();
         textures_->Collect();
@@ -561,7 +671,7 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
 
     Light* light = rw->MainLight();
     shadowReady_ = false;
-    if (light && light->shadows && shadowsEnabled_ && light->shadowStrength > 0) shadowReady_ = DrawShadowMap(*light, *camera, aspect);
+    if (light && light->shadows && shadowsEnabled_ && shadowsByQuality_ && light->shadowStrength > 0) shadowReady_ = DrawShadowMap(*light, *camera, aspect);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);
@@ -600,10 +710,11 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
         DrawItems(transparent_, *camera, light);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        for (int i = 0; i < 4; ++i) state_.Count();
     }
     DrawParticles(world, *camera, viewProj_);
-    SetCulling(false);  // the UI pass after this draws quads of either winding
-    glBindVertexArray(0);
+    state_.SetCulling(false);  // the UI pass after this draws quads of either winding
+    state_.BindVertexArray(0);
 }
 
 }  // namespace knead

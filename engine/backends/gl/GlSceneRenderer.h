@@ -7,9 +7,11 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/backends/gl/GlFrameCounters.h"
 #include "engine/backends/gl/GlMeshCache.h"
 #include "engine/backends/gl/GlProgram.h"
 #include "engine/backends/gl/HiddenSubtrees.h"
@@ -44,6 +46,8 @@ public:
     // Soft shadows on or off (the benchmark measures both); on by default.
     void SetShadowsEnabled(bool on) { shadowsEnabled_ = on; }
     bool ShadowsEnabled() const { return shadowsEnabled_; }
+    // The quality's part: shadows are drawn when both this and the switch above are on.
+    void SetShadowsByQuality(bool on) { shadowsByQuality_ = on; }
     // Texels a side (the map is remade when it changes); 2048 by default.
     void SetShadowMapSize(int size);
     int ShadowMapSize() const { return shadowSize_; }
@@ -64,11 +68,21 @@ public:
     int ProgramsBuilt() const { return programsBuilt_; }
 
     GlMeshCache& Meshes() { return meshes_; }
+    // Where the passes add what they ask of the GPU (null: nowhere); the caller clears it.
+    void SetCounters(GlFrameCounters* counters) { counters_ = counters; }
+    // Bytes of the shadow map's storage (0 without one).
+    int64_t ShadowMapBytes() const {
+        return (shadowMap_ ? 1 : 0) * static_cast<int64_t>(shadowSize_) * shadowSize_ * 2 * (stillDepth_ ? 2 : 1);
+    }
+    // Shadow casters drawn into the still casters' map so far (tests: still casters are drawn once).
+    int64_t StillCasterDraws() const { return stillCasterDraws_; }
+    int64_t ParticleBufferBytes() const { return static_cast<int64_t>(particleCapacity_); }
     int DrawCallsLastFrame() const { return drawCalls_; }
     int ParticlesLastFrame() const { return particles_; }
 
 private:
     static constexpr float kShadowDistance = 8.0f;  // scene units from the camera
+    static constexpr float kShadowBoxStep = 0.25f;  // the map's box grows and moves by this
     // Programs are built for what a slot uses: a slot without a picture samples none, one
     // without a normal map carries no tangents.
     enum Variant : unsigned { kNormalMap = 1, kDough = 2, kUnlit = 4, kShadows = 8, kTextured = 16, kVariantCount = 32 };
@@ -88,6 +102,9 @@ private:
         bool inShadowMap;  // a caster whose bounds reach the shadow map's box this frame
         bool receiveShadows;
         bool hidden;  // in a hidden subtree: counts for the shadow map's box only
+        bool moving;  // a caster that changed in the last kStillFrames
+        const Renderer* renderer;
+        uint32_t slot;
         Color color, color2;
         float blend, glossiness, bumpScale;
         GLuint mainTex, bumpMap;
@@ -101,7 +118,9 @@ private:
     void DrawItems(const std::vector<Item*>& items, const Camera& camera, const Light* light);
     void DrawParticles(const World& world, const Camera& camera, const Mat4& viewProj);
     void MakeShadowMap();
-    void SetCulling(bool cull);
+    int DrawCasters(bool moving);
+    void TakeCasterMotion();
+    uint64_t StillSignature(const Mat4& lightViewProj) const;
     uint64_t ShadowSignature(const Light& light, const Camera& camera, float aspect) const;
 
     bool gles_ = false;
@@ -121,14 +140,27 @@ private:
     Mat4 viewProj_, shadowMatrix_;
     Vec3 cameraPos_;
     bool shadowsEnabled_ = true;
+    bool shadowsByQuality_ = true;
     bool shadowReady_ = false;
     int shadowSize_ = 2048;
     bool shadowRefreshOnChange_ = true;
     bool shadowValid_ = false;  // the map holds the pass of lastShadowSignature_
     uint64_t lastShadowSignature_ = 0;
+    // The still casters' depth (see DrawShadowMap) and what it holds.
+    static constexpr int kStillFrames = 30;
+    struct Caster {
+        uint64_t pose = 0;
+        int changed = 0, seen = 0;
+    };
+    std::unordered_map<uint64_t, Caster> casters_;  // by renderer and slot
+    GLuint stillFbo_ = 0, stillDepth_ = 0;
+    bool stillValid_ = false;
+    uint64_t stillSignature_ = 0, lastStill_ = 0;
     int64_t shadowPasses_ = 0;
+    int64_t stillCasterDraws_ = 0;
     bool cullBackFaces_ = true;
-    bool cullOn_ = false;
+    GlStateCache state_;
+    GlFrameCounters* counters_ = nullptr;
     HiddenSubtrees hidden_;
     int programsBuilt_ = 0;
     const World* prewarmedWorld_ = nullptr;

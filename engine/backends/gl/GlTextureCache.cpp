@@ -79,6 +79,7 @@ void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb, bool clamp) {
         e.width = t.Width();
         e.height = t.Height();
         e.format = static_cast<int>(internal);
+        e.mipMaps = t.MipMaps();
         uploadedPixels_ += static_cast<int64_t>(t.Width()) * t.Height();
     }
     bool point = t.filterMode == TextureFilter::Point;
@@ -95,6 +96,17 @@ void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb, bool clamp) {
     e.version = t.uploadVersion;
     t.MarkUploaded();
     ++uploads_;
+}
+
+int64_t GlTextureCache::Bytes() const {
+    int64_t total = 0;
+    for (const auto& kv : entries_) {
+        const Entry& e = kv.second;
+        if (!e.id) continue;
+        const int64_t base = static_cast<int64_t>(e.width) * e.height * 4;  // always four channels
+        total += e.mipMaps ? base * 4 / 3 : base;
+    }
+    return total;
 }
 
 const uint8_t* GlTextureCache::Widen(const Texture& t, int x, int y, int width, int height) {

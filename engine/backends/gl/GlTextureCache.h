@@ -30,6 +30,8 @@ public:
     int64_t UploadCount() const { return uploads_; }
     // Pixels sent to GL so far (a painted texture's uploads follow the brush).
     int64_t UploadedPixels() const { return uploadedPixels_; }
+    // Bytes of every live texture's storage, mip levels included.
+    int64_t Bytes() const;
     // Forgets textures whose asset is gone.
     void Collect();
     void Clear();
@@ -44,6 +46,7 @@ private:
         uint64_t version = 0;
         int width = 0, height = 0;
         int format = -1;
+        bool mipMaps = false;
     };
     struct Key {
         const Texture* texture;

@@ -352,18 +352,31 @@ void GlUiRenderer::Draw(const World& world, int width, int height) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     program_.Use();
+    if (counters_) {
+        ++counters_->programChanges;
+        counters_->stateChanges += 4;  // depth test, depth writes, culling, blending
+    }
     program_.SetMat4("uProjection", Mat4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1, 1));
     program_.SetInt("uMainTex", 0);
     glActiveTexture(GL_TEXTURE0);
+    GLuint bound = 0xFFFFFFFFu;
     for (const Batch& b : batches_) {
         if (!b.count) continue;
-        glBindTexture(GL_TEXTURE_2D, b.texture);
+        if (b.texture != bound) {
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            bound = b.texture;
+            if (counters_) ++counters_->stateChanges;
+        }
         program_.SetInt("uAlphaTexture", b.alpha ? 1 : 0);
         // The atlas may have grown since the frame's first glyphs: texels hold either way.
         const float scale = b.font ? 1.0f / static_cast<float>(b.font->AtlasSize()) : 1.0f;
         program_.SetVec2("uUvScale", {scale, scale});
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++drawCalls_;
+        if (counters_) {
+            counters_->AddDraw(static_cast<int64_t>(b.count / 3));
+            ++counters_->uiDrawCalls;
+        }
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);

@@ -10,6 +10,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/backends/gl/GlFont.h"
+#include "engine/backends/gl/GlFrameCounters.h"
 #include "engine/backends/gl/GlProgram.h"
 #include "engine/backends/gl/HiddenSubtrees.h"
 #include "engine/ui/UiRect.h"
@@ -57,6 +58,11 @@ public:
     void SetHiddenSubtrees(std::vector<const Transform*> roots) { hidden_.Set(std::move(roots)); }
 
     GlFont& Font(bool bold) { return bold ? bold_ : regular_; }
+    // Where the pass adds its draws and changes (null: nowhere); the caller clears it.
+    void SetCounters(GlFrameCounters* counters) { counters_ = counters; }
+    // Bytes of the glyph atlases and the vertex buffer.
+    int64_t TextureBytes() const { return regular_.TextureBytes() + bold_.TextureBytes(); }
+    int64_t BufferBytes() const { return static_cast<int64_t>(capacity_); }
     int DrawCallsLastFrame() const { return drawCalls_; }
 
 private:
@@ -100,6 +106,7 @@ private:
     };
     std::vector<Line> lines_;
     int drawCalls_ = 0;
+    GlFrameCounters* counters_ = nullptr;
     HiddenSubtrees hidden_;
     const World* prepared_ = nullptr;  // the world whose batches Prepare built, until drawn
     const World* prewarmedWorld_ = nullptr;

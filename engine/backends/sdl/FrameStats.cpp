@@ -36,6 +36,61 @@ void FrameStats::Add(int64_t frame, double ms, const std::string& scene, bool lo
     frames_.push_back(f);
 }
 
+void FrameStats::AddRender(const std::string& moment, double ms, const GlFrameCounters& counters,
+                           const OverdrawFigure* overdraw) {
+    auto it = std::find_if(moments_.begin(), moments_.end(), [&](const Moment& m) { return m.name == moment; });
+    if (it == moments_.end()) {
+        moments_.push_back(Moment{moment, {}, {}, {}});
+        it = moments_.end() - 1;
+    }
+    it->ms.push_back(ms);
+    it->counters.push_back(counters);
+    if (overdraw) it->overdraw.push_back(*overdraw);
+}
+
+std::string FrameStats::RenderReport() const {
+    if (moments_.empty()) return {};
+    std::string out =
+        "render by moment: frames, median ms; draw calls (of them the shadow map's and the UI's), triangles, program changes, state changes (median/most); "
+        "frames drawing the shadow map; texture and buffer MB (most); overdraw (mean, worst region, frames measured)\n";
+    for (const Moment& m : moments_) {
+        auto column = [&](auto field) {
+            std::vector<double> v;
+            v.reserve(m.counters.size());
+            for (const GlFrameCounters& c : m.counters) v.push_back(static_cast<double>(field(c)));
+            return Format("%.0f", Percentile(v, 0.5)) + "/" + Format("%.0f", *std::max_element(v.begin(), v.end()));
+        };
+        int shadowFrames = 0;
+        double textureMb = 0, bufferMb = 0;
+        for (const GlFrameCounters& c : m.counters) {
+            shadowFrames += c.shadowMapRenders;
+            textureMb = std::max(textureMb, static_cast<double>(c.textureBytes) / (1024.0 * 1024.0));
+            bufferMb = std::max(bufferMb, static_cast<double>(c.bufferBytes) / (1024.0 * 1024.0));
+        }
+        out += "  " + m.name + ": " + std::to_string(m.counters.size()) + " frames, " + Format("%.1f", Percentile(m.ms, 0.5)) +
+               " ms; draws " + column([](const GlFrameCounters& c) { return c.drawCalls; }) + " (shadow " +
+               column([](const GlFrameCounters& c) { return c.shadowDrawCalls; }) + ", UI " +
+               column([](const GlFrameCounters& c) { return c.uiDrawCalls; }) + "), triangles " +
+               column([](const GlFrameCounters& c) { return c.triangles; }) + ", programs " +
+               column([](const GlFrameCounters& c) { return c.programChanges; }) + ", states " +
+               column([](const GlFrameCounters& c) { return c.stateChanges; }) + "; shadow map " +
+               std::to_string(shadowFrames) + " frames; textures " + Format("%.1f", textureMb) + " MB, buffers " +
+               Format("%.1f", bufferMb) + " MB";
+        if (!m.overdraw.empty()) {
+            double mean = 0, worst = 0;
+            for (const OverdrawFigure& o : m.overdraw) {
+                mean += o.average;
+                worst = std::max(worst, o.worstRegion);
+            }
+            mean /= static_cast<double>(m.overdraw.size());
+            out += "; overdraw " + Format("%.2f", mean) + ", worst region " + Format("%.2f", worst) + " (" +
+                   std::to_string(m.overdraw.size()) + " frames)";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
 int FrameStats::CountOver(double limitMs) const {
     return static_cast<int>(
         std::count_if(frames_.begin(), frames_.end(), [&](const Frame& f) { return !f.first && f.ms > limitMs; }));
@@ -81,6 +136,7 @@ std::string FrameStats::Report(double peakMemoryMb) const {
         for (const Frame* f : slow) out += " " + std::to_string(f->number) + " (" + Format("%.1f", f->ms) + ")";
         out += "\n";
     }
+    out += RenderReport();
     if (peakMemoryMb > 0) out += "peak memory: " + Format("%.1f", peakMemoryMb) + " MB\n";
     return out;
 }

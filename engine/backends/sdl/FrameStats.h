@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/gl/GlFrameCounters.h"
+#include "engine/backends/gl/GlRenderer.h"
+
 namespace knead {
 
 class FrameStats {
@@ -19,6 +22,16 @@ public:
     std::string Report(double peakMemoryMb) const;
     // The frames that count as stalls after their scene's first frame: over `limitMs`.
     int CountOver(double limitMs) const;
+
+    // What frame of play (not a load frame) in moment `moment` asked of the renderer, with its
+    // overdraw when it was measured (null otherwise).
+    void AddRender(const std::string& moment, double ms, const GlFrameCounters& counters,
+                   const OverdrawFigure* overdraw = nullptr);
+    // One line per moment, in the order they came: frames, median frame time, the median and
+    // the most of draw calls, triangles, program and state changes, the frames that drew the
+    // shadow map, the most texture and buffer memory, and the overdraw measured (mean of the
+    // frames' averages, worst region). Empty without render figures.
+    std::string RenderReport() const;
 
     struct Frame {
         int64_t number = 0;
@@ -32,6 +45,13 @@ private:
     std::vector<Frame> frames_;
     std::vector<std::string> scenes_;
     std::string lastScene_;
+    struct Moment {
+        std::string name;
+        std::vector<double> ms;
+        std::vector<GlFrameCounters> counters;
+        std::vector<OverdrawFigure> overdraw;
+    };
+    std::vector<Moment> moments_;
 };
 
 }  // namespace knead

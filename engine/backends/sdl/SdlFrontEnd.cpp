@@ -179,10 +179,12 @@ bool SdlFrontEnd::Open(const Options& options, std::string& message) {
     QualityLevel level = ChosenQuality(options_);
     QualitySettings quality = QualityFor(level);
     if (int samples = SamplesOverride(); samples >= 0) quality.msaaSamples = samples;
-    renderer_->SetQuality(quality);
     // KNEAD_SHADOWS=0 leaves the shadow pass out (slow software drivers).
     if (const char* shadows = std::getenv("KNEAD_SHADOWS"); shadows && std::strcmp(shadows, "0") == 0)
-        renderer_->Scene().SetShadowsEnabled(false);
+        quality.shadows = false;
+    renderer_->SetQuality(quality);
+    adaptive_.reset();
+    if (AdaptiveQualityOn(options_)) adaptive_ = std::make_unique<AdaptiveQuality>(renderer_->Quality());
     UpdateDrawableSize();
     Log::Info("window " + std::to_string(drawWidth_) + "x" + std::to_string(drawHeight_) + ", " +
               renderer_->Description() + ", quality " + QualityName(level));
@@ -381,10 +383,42 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
     }
     audio_.Update(world);
     Swap();
-    if (options_.frameStats)
-        frameStats_.Add(frame, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count(),
-                        world.ActiveSceneName(), drawsNewScene);
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - frameStart_).count();
+    if (options_.frameStats) {
+        frameStats_.Add(frame, ms, world.ActiveSceneName(), drawsNewScene);
+        if (!drawsNewScene) RecordRender(world, frame, ms);
+    }
+    // A load frame's time is loading, not what the quality costs, nor are the frames of a loading
+    // screen (the moment of play the game names none).
+    const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+    MomentLabeller labeller = CurrentMomentLabeller();
+    if (adaptive_ && (drawsNewScene || (labeller && !labeller(world)))) {
+        adaptive_->Restart(seconds);
+    } else if (adaptive_ && adaptive_->AddFrame(ms, seconds)) {
+        renderer_->SetQuality(adaptive_->Current());
+        const QualitySettings& q = adaptive_->Current();
+        Log::Info("frame " + std::to_string(frame) + ", " + std::to_string(SDL_GetTicks() / 100 / 10.0).substr(0, 5) +
+                  " s: quality step " + std::to_string(adaptive_->Step()) + " of " + std::to_string(adaptive_->StepCount() - 1) +
+                  ": scale " + std::to_string(q.renderScale).substr(0, 5) + ", MSAA " + std::to_string(q.msaaSamples) +
+                  ", shadows " + (q.shadows ? std::to_string(q.shadowMapSize) : std::string("off")));
+    }
     WaitForFrameBudget();
+}
+
+// The frame's render counters under its moment of play; with --overdraw, every 30th frame and
+// the first of each moment drawn once more to count its fragments (after the frame's time was
+// taken, so the count's render is not in it).
+void SdlFrontEnd::RecordRender(World& world, int64_t frame, double ms) {
+    MomentLabeller labeller = CurrentMomentLabeller();
+    const char* label = labeller ? labeller(world) : nullptr;
+    const std::string moment = label && *label ? std::string(label) : world.ActiveSceneName();
+    OverdrawFigure overdraw;
+    const bool newMoment = moment != lastMoment_;
+    lastMoment_ = moment;
+    const bool measured = options_.overdraw && (newMoment || frame % 30 == 0) &&
+                          renderer_->MeasureOverdraw(world, drawWidth_, drawHeight_, overdraw);
+    frameStats_.AddRender(moment, ms, renderer_->LastFrame(), measured ? &overdraw : nullptr);
 }
 
 void SdlFrontEnd::WaitForFrameBudget() {

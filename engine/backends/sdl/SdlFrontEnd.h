@@ -14,6 +14,7 @@
 #include "engine/app/CommandLine.h"
 #include "engine/backends/openal/OpenAlOutput.h"
 #include "engine/backends/sdl/FramePacer.h"
+#include "engine/render/AdaptiveQuality.h"
 #include "engine/backends/sdl/FrameStats.h"
 
 namespace knead {
@@ -70,6 +71,7 @@ private:
     void UpdatePause(World& world);
     int PointerIdForFinger(int64_t finger, bool create);
     void WaitForFrameBudget();
+    void RecordRender(World& world, int64_t frame, double ms);
 
     Options options_;
     void* window_ = nullptr;
@@ -98,6 +100,8 @@ private:
     // --frame-stats: each frame's work (events to swap), reported at Close.
     std::chrono::steady_clock::time_point frameStart_{};
     FrameStats frameStats_;
+    std::unique_ptr<AdaptiveQuality> adaptive_;  // null: the quality stays where it started
+    std::string lastMoment_;
     bool frameStatsPrinted_ = false;
 
     // Screenshot of the last frame when no frame number or count fixes it in advance.

@@ -75,6 +75,8 @@ TEST(CommandLineTest, AcceptedArguments) {
          [](const Options& o) { return o.screenshotFrame == 10; }},
         {{"--frames", "1", "--frames", "2"}, [](const Options& o) { return o.frames == 2; }},
         {{"--quality", "low"}, [](const Options& o) { return o.quality == "low"; }},
+        {{"--quality", "fixed-high"}, [](const Options& o) { return o.quality == "fixed-high"; }},
+        {{"--frame-stats", "--overdraw"}, [](const Options& o) { return o.frameStats && o.overdraw; }},
         {{"--quality=high"}, [](const Options& o) { return o.quality == "high"; }},
     };
     for (const Case& c : cases) {
@@ -124,6 +126,7 @@ TEST(CommandLineTest, RefusedArgumentsGiveOneClearMessage) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--frame-stats=1"}, "--frame-stats takes no value"},
         {{"--quality", "ultra"}, "--quality: \"ultra\" is not low, medium or high"},
+        {{"--quality", "fixed-ultra"}, "--quality: \"fixed-ultra\" is not low, medium or high"},
         {{"--quality", "High"}, "--quality: \"High\""},
         {{"--quality="}, "--quality: \"\""},
         {{"--help", "--bogus"}, ""},                            // help wins when it comes first...

@@ -98,6 +98,38 @@ TEST_F(SettingsTest, UnknownNameGivesEmptyTextAndAWarning) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "unknown setting \"analytics\""));
 }
 
+// Adaptive quality is on unless the quality is fixed (the option, or the setting without an
+// option), the setting turns it off, or the run's pictures or input must not depend on speed.
+TEST_F(SettingsTest, AdaptiveQualityIsOnUnlessTheQualityIsFixed) {
+    ScopedEnv unsetQuality("KNEAD_QUALITY", nullptr);
+    ScopedEnv unsetAdaptive("KNEAD_ADAPTIVE_QUALITY", nullptr);
+    struct Case {
+        const char* settings;
+        const char* option;
+        bool screenshot;
+        bool on;
+        QualityLevel level;
+    };
+    const Case cases[] = {
+        {"{}", "", false, true, DefaultQuality(ThisDevice())},
+        {"{}", "high", false, true, QualityLevel::High},
+        {"{}", "fixed-high", false, false, QualityLevel::High},
+        {"{}", "low", true, false, QualityLevel::Low},
+        {"{\"quality\": \"fixed-low\"}", "", false, false, QualityLevel::Low},
+        {"{\"quality\": \"fixed-low\"}", "medium", false, true, QualityLevel::Medium},
+        {"{\"adaptive_quality\": \"off\"}", "high", false, false, QualityLevel::High},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + " " + c.option);
+        WriteSettingsFile(c.settings);
+        Options o;
+        o.quality = c.option;
+        if (c.screenshot) o.screenshotFile = "shot.png";
+        EXPECT_EQ(AdaptiveQualityOn(o), c.on);
+        EXPECT_EQ(ChosenQuality(o), c.level);
+    }
+}
+
 // The run's quality: the command line, then settings.json, then the device's default; a
 // name the settings cannot mean is a warning, not a level.
 TEST_F(SettingsTest, QualityComesFromTheCommandLineThenTheSettingsThenTheDevice) {

@@ -576,4 +576,44 @@ TEST(TriggerContact, UnheardPairsWaitForAListener) {
     }
 }
 
+// A listener that acts on some layers only: a mixer sweeping through a bowl, its flour and
+// the forming dough. Pairs with the layers it leaves out are neither tested nor told (unless
+// the other side hears them), and the layers it names are heard as ever.
+class LayerProbe : public ContactProbe {
+public:
+    uint32_t layers = 1u << 6;
+    uint32_t TriggerContactLayers() const override { return layers; }
+};
+
+TEST(TriggerContact, PairsOnLayersTheListenerLeavesOutAreNotTested) {
+    World world;
+    PhysicsWorld& physics = world.System<PhysicsWorld>();
+    SceneObject* mixer = MakeSphere(world, "mixer", {0, 0, 0}, 0.5f, true, BodyKind::Kinematic, 10);
+    auto* probe = mixer->AddComponent<LayerProbe>();
+    SceneObject* flour = MakeSphere(world, "flour", {0.6f, 0, 0}, 0.5f, false, BodyKind::Kinematic, 6);
+    SceneObject* bowl = MakeSphere(world, "bowl", {-0.6f, 0, 0}, 0.5f, false, BodyKind::Kinematic, 0);
+    SceneObject* dough = MakeSphere(world, "dough", {0, 0.6f, 0}, 0.5f, false, BodyKind::Kinematic, 8);
+    EXPECT_EQ(ContactsPerStep(world, probe, 3), std::vector<int>(3, 1)) << "the flour only";
+    ASSERT_EQ(probe->others.size(), 1u);
+    EXPECT_EQ(&probe->others[0]->GetSceneObject(), flour);
+    EXPECT_EQ(physics.TriggerContactsLastStep(), 1);
+    EXPECT_EQ(physics.ContactCachesHeld(), 1) << "the bowl's and the dough's pairs hold no contact points";
+
+    // The bowl's side hears the mixer's layer: that pair is tested, and both sides are told.
+    ContactProbe* bowlProbe = Probe(bowl);
+    EXPECT_EQ(ContactsPerStep(world, bowlProbe, 2), std::vector<int>(2, 1));
+    EXPECT_EQ(probe->others.size(), 2u) << "the mixer is told of the bowl too";
+    EXPECT_EQ(physics.TriggerContactsLastStep(), 2);
+    world.Destroy(bowlProbe);
+
+    // A layer named later is heard from the next step, though the dough moved unheard.
+    dough->GetTransform().SetPosition({0, 0.55f, 0});
+    Steps(world, 1);
+    probe->layers |= 1u << 8;
+    EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 2)) << "the flour and the dough";
+    // The dough moves onto a layer the mixer leaves out.
+    dough->layer = 3;
+    EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 1));
+}
+
 }  // namespace

@@ -91,6 +91,15 @@ TEST_F(MixerTest, TouchingAFillingItemBreaksItAndRemovesOnlyTheTouchedCollider) 
     EXPECT_EQ(Effects(), 1u);
 }
 
+// What the mixer acts on is all it is tested against: the fillings' items, the lumps, the
+// flour and the water, not the bowl (layer 0), the forming dough (8) or the mixing surface (9).
+TEST_F(MixerTest, HearsTheLayersItActsOn) {
+    const uint32_t layers = mixer->TriggerContactLayers();
+    for (int layer : {mixer->layerFilling, Mixer::kLooseLayer, mixer->layerDough, Mixer::kWaterLayer})
+        EXPECT_TRUE((layers >> layer) & 1u) << "layer " << layer;
+    for (int layer : {0, 8, 9}) EXPECT_FALSE((layers >> layer) & 1u) << "layer " << layer;
+}
+
 TEST_F(MixerTest, AFlourBoneBeforeTheColourPhaseEndsOnlyShrinksALittle) {
     RigidBody* bone = heap->Bone(1);
     mixer->OnTriggerContact(ColliderOf(bone));

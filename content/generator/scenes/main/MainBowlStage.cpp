@@ -24,6 +24,7 @@ constexpr int kDoughLayer = 8;  // the forming dough: nothing reacts to it
 constexpr int kPaintLayer = 9;  // the mixing surface, the only thing the painters' rays see
 constexpr int kLooseLayer = 10;  // the mixer's head and the lumps, which only the mixer dissolves
 constexpr int kFillingLayer = 11;  // the filling's pieces: nothing reacts to them
+constexpr int kFillingItemLayer = 12;  // the fillings' whole items, which the mixer breaks apart
 
 // The bowl's inner heights (bowl space).
 constexpr float kWaterSurface = 0.105f;
@@ -183,7 +184,8 @@ int AddFillings(MainScene& main) {
         const MeshInfo& piece = MeshRegistry::Get("filling_" + f.file);
         int group = s.AddObject("Filling_" + f.key, container, {}, {}, Vec3::One(), 0, false);
         for (int i = 0; i < 3; ++i) {
-            int item = s.AddObject("Item_" + std::to_string(i), group, itemAt[i], {0, 40.0f * i, 0});
+            int item = s.AddObject("Item_" + std::to_string(i), group, itemAt[i], {0, 40.0f * i, 0}, Vec3::One(),
+                                   kFillingItemLayer);
             s.AddComponent(item, "SphereCollider", Json{{"radius", 0.028}});
             s.AddComponent(item, "RigidBody", Json{{"mass", 0.05}, {"drag", 2}, {"angularDrag", 2}});
             std::vector<int> pieces;
@@ -245,6 +247,7 @@ void AddMixerHead(MainScene& main, int container) {
                                              {"rotators", rotators},
                                              {"container", container},
                                              {"layerDough", kFlourLayer},
+                                             {"layerFilling", kFillingItemLayer},
                                              {"radius", 3}});
     int spray = s.AddObject("MixerSpray", head, {}, {-90, 0, 0});
     Json sprayFx = bowlfx::MixingSpray(palette::kWater, "materials/Particle_Water.mat.json");

@@ -43,5 +43,40 @@ TEST(FrameStats, ListsOnlyTheSlowestStallsInTheOrderTheyCame) {
     EXPECT_EQ(report.find(" 9 (58.0)"), std::string::npos) << report;
 }
 
+// The render table: one line per moment in the order they came, medians and the most of each
+// counter, the frames that drew the shadow map, the most memory, and the overdraw measured.
+TEST(FrameStats, ReportsWhatEachMomentDraws) {
+    FrameStats stats;
+    auto counters = [](int draws, int64_t triangles, int shadow) {
+        GlFrameCounters c;
+        c.drawCalls = draws;
+        c.triangles = triangles;
+        c.shadowDrawCalls = draws / 10;
+        c.uiDrawCalls = 5;
+        c.programChanges = 2;
+        c.stateChanges = 10;
+        c.shadowMapRenders = shadow;
+        c.textureBytes = 3 * 1024 * 1024;
+        c.bufferBytes = 1024 * 1024;
+        return c;
+    };
+    EXPECT_EQ(stats.RenderReport(), "");
+    stats.AddRender("mixing", 10, counters(100, 5000, 1));
+    stats.AddRender("mixing", 30, counters(120, 7000, 1));
+    stats.AddRender("mixing", 20, counters(110, 6000, 0));
+    OverdrawFigure measured{1.5, 4.0, 9};
+    stats.AddRender("modeling", 5, counters(40, 2000, 0), &measured);
+    const std::string report = stats.RenderReport();
+    const std::string mixing =
+        "  mixing: 3 frames, 20.0 ms; draws 110/120 (shadow 11/12, UI 5/5), triangles 6000/7000, programs 2/2, states 10/10; shadow map 2 "
+        "frames; textures 3.0 MB, buffers 1.0 MB\n";
+    EXPECT_NE(report.find(mixing), std::string::npos) << report;
+    EXPECT_NE(report.find("  modeling: 1 frames, 5.0 ms; draws 40/40"), std::string::npos) << report;
+    EXPECT_NE(report.find("; overdraw 1.50, worst region 4.00 (1 frames)\n"), std::string::npos) << report;
+    EXPECT_LT(report.find("mixing:"), report.find("modeling:"));
+    stats.Add(1, 10, "MAIN");
+    EXPECT_NE(stats.Report(0).find(mixing), std::string::npos) << "the frame report carries the table";
+}
+
 }  // namespace
 }  // namespace knead

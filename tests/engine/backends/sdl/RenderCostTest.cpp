@@ -181,5 +181,137 @@ TEST_F(RenderCostTest, AScaledOrMultisampledSceneShowsTheSamePicture) {
     }
 }
 
+// The frame's counters: draws and triangles of every pass, the programs made current, binds
+// of what is already bound neither sent nor counted, the shadow map drawn only when it changed,
+// and the memory that pictures and meshes add.
+TEST_F(RenderCostTest, TheFrameCountersCountWhatTheFrameAsks) {
+    AddCamera({0, 2, -5}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    auto cube = Cube();
+    std::vector<MeshRenderer*> boxes;
+    for (int i = 0; i < 3; ++i) {
+        boxes.push_back(AddBox({-1.2f + 1.2f * static_cast<float>(i), 0, 0}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0)));
+        boxes.back()->mesh = cube;
+    }
+    GlRenderer& renderer = frontEnd->Renderer();
+    Step();
+    const GlFrameCounters first = renderer.LastFrame();
+    EXPECT_EQ(first.drawCalls, 6) << "three boxes and their three shadows";
+    EXPECT_EQ(first.shadowDrawCalls, 3);
+    EXPECT_EQ(first.uiDrawCalls, 0);
+    EXPECT_EQ(first.triangles, 6 * 12);
+    EXPECT_EQ(first.shadowMapRenders, 1);
+    EXPECT_EQ(first.programChanges, 2) << "the shadow program and one lit variant";
+    EXPECT_GE(first.textureBytes, renderer.Scene().ShadowMapBytes());
+    EXPECT_EQ(first.bufferBytes, 24 * 12 * 4 + 36 * 4) << "one cube: 24 vertices of 12 floats, 36 indices";
+
+    Step();
+    const GlFrameCounters still = renderer.LastFrame();
+    EXPECT_EQ(still.drawCalls, 3) << "the kept shadow map is not drawn again";
+    EXPECT_EQ(still.shadowMapRenders, 0);
+    EXPECT_EQ(still.programChanges, 1);
+
+    // Three more boxes of the same mesh and pictures: draws, but no state to change.
+    for (int i = 0; i < 3; ++i) {
+        AddBox({-1.2f + 1.2f * static_cast<float>(i), 1.2f, 0}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x40D060))->mesh = cube;
+    }
+    Step();
+    Step();
+    const GlFrameCounters more = renderer.LastFrame();
+    EXPECT_EQ(more.drawCalls, 6);
+    EXPECT_EQ(more.stateChanges, still.stateChanges);
+
+    // A 64 x 64 picture with mip maps, and a second mesh.
+    auto picture = std::make_shared<Texture>(64, 64, TextureFormat::RGBA32, true);
+    picture->Apply();
+    boxes[0]->sharedMaterials[0]->SetTexture("_MainTex", picture);
+    boxes[1]->mesh = Cube();
+    Step();
+    const GlFrameCounters textured = renderer.LastFrame();
+    EXPECT_EQ(textured.textureBytes - more.textureBytes, 64 * 64 * 4 * 4 / 3);
+    EXPECT_EQ(textured.bufferBytes - more.bufferBytes, 24 * 12 * 4 + 36 * 4);
+    EXPECT_GE(textured.programChanges, 3) << "the shadow program, the textured and the plain lit variant";
+}
+
+// When one caster moves, the shadow map is the still casters' depth, drawn once while they
+// keep still, with the mover drawn over it: one shadow draw a frame, and the picture a full
+// pass over every caster gives.
+TEST_F(RenderCostTest, AMovingCasterIsDrawnOverTheStillCastersKeptDepth) {
+    AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    AddBox({-0.8f, 0.25f, 0.5f}, {0.5f, 0.5f, 0.5f}, Color::Hex(0xD04040));
+    MeshRenderer* mover = AddBox({0.6f, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+    GlSceneRenderer& scene = frontEnd->Renderer().Scene();
+    auto moveTo = [&](int step) { mover->GetTransform().SetPosition({0.6f - 0.05f * static_cast<float>(step), 0.25f, 0}); };
+    for (int i = 0; i < 40; ++i) Step();  // the first two boxes keep still from here
+    const int64_t stillDraws = scene.StillCasterDraws();
+    for (int i = 1; i <= 10; ++i) {
+        moveTo(i);
+        Step();
+        EXPECT_EQ(frontEnd->Renderer().LastFrame().shadowMapRenders, 1);
+        // The mover leaves the still set: the map is drawn whole while that set changes, then
+        // the still casters once into their own map.
+        if (i > 2) EXPECT_EQ(frontEnd->Renderer().LastFrame().shadowDrawCalls, 1) << "the mover only, step " << i;
+    }
+    EXPECT_LE(scene.StillCasterDraws() - stillDraws, 2) << "the still casters were drawn once";
+    const Frame split = Capture();
+    // The same frame with the map drawn whole.
+    scene.SetShadowRefreshOnChange(false);
+    Step();
+    EXPECT_EQ(frontEnd->Renderer().LastFrame().shadowDrawCalls, 3);
+    const Frame whole = Capture();
+    EXPECT_EQ(split.rgba, whole.rgba);
+}
+
+// Overdraw counts the fragments that pass the depth test: an opaque sheet hides the one behind
+// it (drawn front to back, the far one's fragments fail), a transparent one does not.
+TEST_F(RenderCostTest, OverdrawCountsTheFragmentsThatPassTheDepthTest) {
+    if (frontEnd->Renderer().IsGles()) GTEST_SKIP() << "the stencil count is read back on desktop GL only";
+    AddCamera({0, 0, -2}, {0, 0, 0}, background);
+    auto sheet = [&](float z, bool transparent) {
+        auto m = Unlit(Color::Hex(0x808080));
+        m->transparent = transparent;
+        MeshRenderer* r = AddSquare({0, 0, z}, 0, m);
+        r->GetTransform().SetLocalScale({20, 20, 1});  // beyond the whole view
+        return r;
+    };
+    struct Case {
+        bool nearTransparent;
+        double average;
+    };
+    for (const Case& c : {Case{false, 1.0}, Case{true, 2.0}}) {
+        SCOPED_TRACE(c.nearTransparent ? "transparent in front" : "opaque in front");
+        MeshRenderer* back = sheet(1.0f, false);
+        MeshRenderer* front = sheet(0.0f, c.nearTransparent);
+        Step();
+        const GlFrameCounters drawn = frontEnd->Renderer().LastFrame();
+        OverdrawFigure o;
+        ASSERT_TRUE(frontEnd->Renderer().MeasureOverdraw(*world, frontEnd->Width(), frontEnd->Height(), o));
+        EXPECT_NEAR(o.average, c.average, 0.01);
+        EXPECT_NEAR(o.worstRegion, c.average, 0.01);
+        EXPECT_EQ(o.maxPixel, static_cast<int>(c.average));
+        EXPECT_EQ(frontEnd->Renderer().LastFrame().drawCalls, drawn.drawCalls) << "the count leaves the frame's figures";
+        world->DestroyImmediate(&back->GetSceneObject());
+        world->DestroyImmediate(&front->GetSceneObject());
+    }
+}
+
+// The figure of a picture of counts: the mean, the worst region (an eighth of the width a side)
+// and the worst pixel.
+TEST(OverdrawFigure, TakesTheMeanTheWorstRegionAndTheWorstPixel) {
+    const int w = 16, h = 8;  // regions of 2 x 2 pixels
+    std::vector<uint8_t> counts(static_cast<size_t>(w * h), 1);
+    counts[0] = 9;  // one region's pixels: 9, 1, 1, 1
+    OverdrawFigure f = Overdraw(counts.data(), w, h);
+    EXPECT_NEAR(f.average, (w * h + 8) / static_cast<double>(w * h), 1e-9);
+    EXPECT_NEAR(f.worstRegion, 3.0, 1e-9);
+    EXPECT_EQ(f.maxPixel, 9);
+    std::vector<uint8_t> none(static_cast<size_t>(w * h), 0);
+    f = Overdraw(none.data(), w, h);
+    EXPECT_EQ(f.average, 0);
+    EXPECT_EQ(f.worstRegion, 0);
+}
+
 }  // namespace
 }  // namespace knead::platformtest

@@ -1,0 +1,103 @@
+// What the renderer asked of the GPU in one frame, in terms that do not depend on the GPU: draw
+// calls, triangles, program and state changes, shadow-map renders, and the memory its textures
+// and buffers hold. `GlStateCache` issues the binds of a pass and counts the ones that changed
+// something (a bind of what is already bound is neither sent nor counted).
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+
+namespace knead {
+
+struct GlFrameCounters {
+    int drawCalls = 0;        // every pass: shadow map, scene, particles, UI
+    int64_t triangles = 0;    // triangles submitted by those draws
+    int shadowDrawCalls = 0;  // of drawCalls, the shadow map's
+    int uiDrawCalls = 0;      // of drawCalls, the canvases'
+    int programChanges = 0;   // programs made current
+    int stateChanges = 0;     // texture, vertex array, face culling, blending and depth-write changes
+    int shadowMapRenders = 0; // 0 or 1: the map was drawn again this frame
+    int64_t textureBytes = 0; // live textures: pictures, glyph atlases, shadow map, scene targets
+    int64_t bufferBytes = 0;  // vertex and index buffers: meshes, skinned poses, particles, UI
+
+    void AddDraw(int64_t tris) {
+        ++drawCalls;
+        triangles += tris;
+    }
+};
+
+// The binds of one pass, sent only when they change what is bound. Passes start from an
+// unknown state (`Reset`), since uploads between them bind textures and buffers of their own.
+class GlStateCache {
+public:
+    explicit GlStateCache(GlFrameCounters* counters = nullptr) : counters_(counters) {}
+    void SetCounters(GlFrameCounters* counters) { counters_ = counters; }
+
+    void Reset() {
+        for (GLuint& t : textures_) t = kUnknown;
+        vao_ = kUnknown;
+        program_ = kUnknown;
+        cull_ = -1;
+        activeUnit_ = -1;
+    }
+    // After something outside the cache bound a texture (an upload).
+    void ForgetTextures() {
+        for (GLuint& t : textures_) t = kUnknown;
+        activeUnit_ = -1;
+    }
+    void UseProgram(GLuint program) {
+        if (program == program_) return;
+        program_ = program;
+        glUseProgram(program);
+        if (counters_) ++counters_->programChanges;
+    }
+    void BindTexture(int unit, GLuint texture) {
+        if (textures_[unit] == texture) return;
+        textures_[unit] = texture;
+        if (activeUnit_ != unit) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            activeUnit_ = unit;
+        }
+        glBindTexture(GL_TEXTURE_2D, texture);
+        Count();
+    }
+    void BindVertexArray(GLuint vao) {
+        if (vao == vao_) return;
+        vao_ = vao;
+        glBindVertexArray(vao);
+        Count();
+    }
+    // Back faces culled or not.
+    void SetCulling(bool on) {
+        if (cull_ == (on ? 1 : 0)) return;
+        cull_ = on ? 1 : 0;
+        if (on) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(GL_CCW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        Count();
+    }
+    // A state change made outside the cache (blending, depth writes), for the count.
+    void Count() {
+        if (counters_) ++counters_->stateChanges;
+    }
+    // Leaves unit 0 active (what the code outside the passes expects).
+    void ActivateUnitZero() {
+        if (activeUnit_ != 0) glActiveTexture(GL_TEXTURE0);
+        activeUnit_ = 0;
+    }
+
+private:
+    static constexpr GLuint kUnknown = 0xFFFFFFFFu;
+    GlFrameCounters* counters_;
+    GLuint textures_[4] = {kUnknown, kUnknown, kUnknown, kUnknown};
+    GLuint vao_ = kUnknown, program_ = kUnknown;
+    int cull_ = -1;
+    int activeUnit_ = -1;
+};
+
+}  // namespace knead
