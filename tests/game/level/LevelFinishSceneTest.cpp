@@ -391,7 +391,9 @@ TEST_P(LevelFinishShapes, ThePerfectPlayerFinishesEveryShapeOfDough) {
             if (s["stage"] != "modeling") continue;
             RecordProperty("modeling_" + shape, std::to_string(s["seconds"].get<double>()));
             // At 4 frames a second each of the bot's strokes waits for frames to begin and end.
-            if (smooth) EXPECT_LE(s["seconds"].get<double>(), 10.0) << shape << " took this long to knead";
+            if (smooth) {
+                EXPECT_LE(s["seconds"].get<double>(), 10.0) << shape << " took this long to knead";
+            }
         }
         EXPECT_EQ(report["bake"], "right") << lines[i];
         EXPECT_EQ(report["reward"], 100) << lines[i];

@@ -61,7 +61,9 @@ TEST(OrderSpreadTest, ShapesNeverRepeatTheLastAndEverythingComesUp) {
             DrawnLevel::Result r = DrawnLevel::Draw(run * 1000 + static_cast<uint64_t>(levelNumber), last);
             ASSERT_LT(r.draws, 11) << "eleven draws of the last shape: pick another seed range";
             EXPECT_NE(r.shape, last);
-            if (levelNumber == 1) EXPECT_NE(r.shape, BreadShape::Round);
+            if (levelNumber == 1) {
+                EXPECT_NE(r.shape, BreadShape::Round);
+            }
             EXPECT_TRUE(r.carried) << "the next level compares with this order";
             ++shapes[static_cast<int>(r.shape)];
             ++levels;

@@ -282,9 +282,10 @@ TEST_F(SoundHeardTest, APerfectLevelIsHeardAsItPlays) {
         Loudness whole = alone.Measure(p.start, end);
         for (int64_t f = p.start + 1; f + 15 <= end; f += 15)
             EXPECT_GT(alone.Measure(f, f + 15).rms, whole.rms / 3) << p.sound << " fades out at frame " << f;
-        if (p.end >= 0 && p.end + 15 < frames)
+        if (p.end >= 0 && p.end + 15 < frames) {
             EXPECT_EQ(alone.Measure(p.end + 15, std::min(frames, p.end + 60)).peak, 0.0)
                 << p.sound << " still heard after it stopped at frame " << p.end;
+        }
     }
 
     // The music: on the start window, through the level without a second's gap, and on across

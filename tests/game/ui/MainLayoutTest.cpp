@@ -223,10 +223,14 @@ TEST_F(MainLayoutTest, EveryPropOfTheBowlViewIsWhollyOnOrWhollyOffTheScreen) {
                 bool inside = x0 >= 0 && y0 >= 0 && x1 <= size.x && y1 <= size.y;
                 bool outside = x1 <= 0 || y1 <= 0 || x0 >= size.x || y0 >= size.y;
                 EXPECT_TRUE(inside || outside) << "cut at the edge: " << x0 << ".." << x1 << " x " << y0 << ".." << y1;
-                if (prop.mustShow) EXPECT_TRUE(inside) << x0 << ".." << x1 << " x " << y0 << ".." << y1;
+                if (prop.mustShow) {
+                    EXPECT_TRUE(inside) << x0 << ".." << x1 << " x " << y0 << ".." << y1;
+                }
                 ++shown;
             }
-            if (prop.mustShow) EXPECT_GT(shown, 0);
+            if (prop.mustShow) {
+                EXPECT_GT(shown, 0);
+            }
         }
     }
 }

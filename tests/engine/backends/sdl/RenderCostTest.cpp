@@ -252,7 +252,9 @@ TEST_F(RenderCostTest, AMovingCasterIsDrawnOverTheStillCastersKeptDepth) {
         EXPECT_EQ(frontEnd->Renderer().LastFrame().shadowMapRenders, 1);
         // The mover leaves the still set: the map is drawn whole while that set changes, then
         // the still casters once into their own map.
-        if (i > 2) EXPECT_EQ(frontEnd->Renderer().LastFrame().shadowDrawCalls, 1) << "the mover only, step " << i;
+        if (i > 2) {
+            EXPECT_EQ(frontEnd->Renderer().LastFrame().shadowDrawCalls, 1) << "the mover only, step " << i;
+        }
     }
     EXPECT_LE(scene.StillCasterDraws() - stillDraws, 2) << "the still casters were drawn once";
     const Frame split = Capture();
