@@ -134,6 +134,48 @@ TEST_F(HeadlessRun, LinksInTheDataFolderAreNotFollowed) {
     EXPECT_TRUE(std::filesystem::exists(data / "prefs.json")) << "the game itself ran";
 }
 
+// A damaged content file ends the run at once: exit 2 and one line naming the file, never a
+// run that waits on a loading screen or a stage that cannot come. The player's record stays
+// as it was.
+TEST_F(HeadlessRun, DamagedContentEndsTheRunNamingTheFile) {
+    const std::filesystem::path data = dir / "data";
+    std::string out;
+    ASSERT_EQ(RunKnead("--headless --frames 10 --data-dir " + data.string(), &out), 0) << out;
+    Json prefs = Json::parse(Slurp(data / "prefs.json"));
+    Json record = Json::parse(prefs["PlayerData"]["text"].get<std::string>());
+    record["money"] = 777;
+    record["lastCompletedLevel"] = 4;
+    const std::string recordText = record.dump();
+    prefs["PlayerData"]["text"] = recordText;
+    std::ofstream(data / "prefs.json") << prefs.dump(2);
+
+    struct Case {
+        const char* file;
+        const char* damage;  // "half": cut in half; otherwise the file's new bytes
+    } cases[] = {
+        {"scenes/MAIN.scene.json", "half"},
+        {"scenes/MAIN.scene.json", "\x01\x02 not json at all"},
+        {"anim/camera_rig.controller.json", "half"},
+        {"meshes/board.glb", "half"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path content = dir / "content";
+        std::filesystem::remove_all(content);
+        std::filesystem::copy(KNEAD_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+        std::string bytes = Slurp(content / c.file);
+        bytes = std::string(c.damage) == "half" ? bytes.substr(0, bytes.size() / 2) : std::string(c.damage);
+        std::ofstream(content / c.file, std::ios::binary | std::ios::trunc) << bytes;
+
+        EXPECT_EQ(RunKnead("--headless --frames 300 --content " + content.string() + " --data-dir " + data.string(), &out),
+                  2)
+            << c.file << "\n" << out;
+        const std::string verdict = std::string("knead: the content file ") + c.file + " cannot be loaded";
+        EXPECT_NE(out.find(verdict), std::string::npos) << out;
+        EXPECT_EQ(out.find("knead: the content file"), out.rfind("knead: the content file")) << "one verdict\n" << out;
+        EXPECT_EQ(Json::parse(Slurp(data / "prefs.json"))["PlayerData"]["text"], recordText) << c.file;
+    }
+}
+
 // A replay that cannot be read, a folder among them, ends the run like a bad command line.
 TEST_F(HeadlessRun, UnreadableReplayEndsWithExitCodeTwo) {
     std::filesystem::create_directories(dir / "replays");
