@@ -105,6 +105,10 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
             else frontEnd.reset();
         }
         if (!windowed) std::printf("knead: %s; running the headless demo instead\n", message.c_str());
+        if (!windowed && !options.screenshotFile.empty()) {
+            std::fprintf(stderr, "knead: no screenshot: %s, and a headless run draws nothing\n", message.c_str());
+            return 1;
+        }
     }
     // A window sets the screen to its drawable size; without one the run has the size it was
     // given, so a recording replays at the size it was made at and canvases lay out for it.
@@ -176,7 +180,13 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
             std::printf("ran %lld frames (%.2f s of game time), ending in scene %s\n", static_cast<long long>(frame),
                         Time::TimeSinceStart(), world.ActiveSceneName().c_str());
     }
-    if (frontEnd) frontEnd->Close();
+    if (frontEnd) {
+        frontEnd->Close();
+        if (std::string problem = frontEnd->ScreenshotProblem(); !problem.empty()) {
+            std::fprintf(stderr, "knead: no screenshot: %s\n", problem.c_str());
+            if (exitCode == 0) exitCode = 1;
+        }
+    }
     for (AppEndHook hook : EndHooks()) hook();
     ClearQuitRequest();
     return exitCode;

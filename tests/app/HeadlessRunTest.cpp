@@ -25,8 +25,8 @@ std::string Slurp(const std::filesystem::path& p) {
     return ss.str();
 }
 
-int RunKnead(const std::string& args, std::string* out = nullptr) {
-    std::string cmd = std::string(KNEAD_TEST_BIN_DIR) + "/knead " + args + " 2>&1";
+int RunKnead(const std::string& args, std::string* out = nullptr, const std::string& prefix = "") {
+    std::string cmd = prefix + std::string(KNEAD_TEST_BIN_DIR) + "/knead " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     std::string text;
@@ -174,6 +174,21 @@ TEST_F(HeadlessRun, DamagedContentEndsTheRunNamingTheFile) {
         EXPECT_EQ(out.find("knead: the content file"), out.rfind("knead: the content file")) << "one verdict\n" << out;
         EXPECT_EQ(Json::parse(Slurp(data / "prefs.json"))["PlayerData"]["text"], recordText) << c.file;
     }
+}
+
+// A screenshot a run cannot take is refused, never a silent success: --headless with
+// --screenshot is a bad command line, and a run that finds no display fails before it plays.
+TEST_F(HeadlessRun, ScreenshotsWithoutAWindowAreRefused) {
+    const std::string shot = (dir / "shot.png").string();
+    std::string out;
+    EXPECT_EQ(RunKnead("--headless --frames 5 --screenshot " + shot + " --data-dir " + dir.string(), &out), 2) << out;
+    EXPECT_NE(out.find("--screenshot needs a window"), std::string::npos) << out;
+    EXPECT_EQ(RunKnead("--frames 5 --screenshot " + shot + " --data-dir " + dir.string(), &out,
+                       "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "),
+              1)
+        << out;
+    EXPECT_NE(out.find("knead: no screenshot: no display found"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(shot));
 }
 
 // A replay that cannot be read, a folder among them, ends the run like a bad command line.
