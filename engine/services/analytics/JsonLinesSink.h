@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,7 +19,21 @@ class JsonLinesSink : public AnalyticsSink {
   public:
     static std::shared_ptr<JsonLinesSink> ForFile(const std::string& path);
 
-    explicit JsonLinesSink(std::string path);
+    // The log is a record for whoever looks at a device, never worth a save: it is bounded, and
+    // it stops writing while the disk is nearly full.
+    struct Limits {
+        // Past this size the file becomes "<path>.1" (replacing an older one) and a new file
+        // starts: at most about twice this on disk.
+        std::uint64_t maxFileBytes = 256 * 1024;
+        // Lines are dropped (one warning a run) while the disk has less than this free, so the
+        // space stays for the player's saves.
+        std::uint64_t keepFreeBytes = 1024 * 1024;
+        // Free bytes on the disk of a path (tests replace it); the default asks statvfs.
+        std::uint64_t (*freeBytes)(const std::string& path) = nullptr;
+    };
+
+    explicit JsonLinesSink(std::string path) : JsonLinesSink(std::move(path), Limits{}) {}
+    JsonLinesSink(std::string path, Limits limits);
     ~JsonLinesSink() override;
 
     void Post(AnalyticsEvent&& event) override;
@@ -33,6 +48,8 @@ class JsonLinesSink : public AnalyticsSink {
   private:
     void Run();
     void Write(std::vector<AnalyticsEvent>& events);
+    bool OpenLog(std::string& error);
+    void Rotate();
 
     std::string path_;
     std::mutex mutex_;
@@ -46,6 +63,9 @@ class JsonLinesSink : public AnalyticsSink {
     bool workerWaiting_ = false;
     bool warnedWrite_ = false;
     bool warnedFull_ = false;
+    bool warnedSpace_ = false;
+    Limits limits_;
+    std::uint64_t size_ = 0;  // bytes in the open file
     int fd_ = -1;
     std::thread worker_;
 };
