@@ -1,6 +1,6 @@
 // knead in the browser: the entry point of the web build. Parses the command line the page
-// makes from its address, attaches the bot when asked (?bot=perfect&levels=N&seed=S) and
-// starts the browser's frame loop.
+// makes from its address, attaches the bot when asked (?bot=perfect&levels=N&seed=S, on a
+// temporary save of its own) and starts the browser's frame loop.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,6 +9,11 @@
 #include "engine/app/CommandLine.h"
 #include "engine/backends/web/WebRunner.h"
 #include "game/bot/Bot.h"
+
+namespace {
+// Not the persisted /data the page mounts from IndexedDB: plain memory of this page.
+constexpr const char* kBotDataDir = "/bot-data";
+}  // namespace
 
 int main(int argc, char** argv) {
     knead::Options options;
@@ -25,6 +30,12 @@ int main(int argc, char** argv) {
     auto bot = options.gameOptions.find("--bot");
     if (bot == options.gameOptions.end()) return knead::StartWebApp(options) ? 0 : 2;
 
+    // A link must never act on a visitor's own save: the bot plays on a save of its own in the
+    // page's memory (not the data folder kept in IndexedDB), gone when the page closes.
+    options.dataDir = kBotDataDir;
+    std::printf("knead bot: playing on a separate, temporary save (%s, gone with the page); your own save is not "
+                "touched\n",
+                kBotDataDir);
     // As `knead --bot`: the bot looks after every frame and its summary closes the output.
     knead::Bot::Config config;
     knead::ParseBotStrategy(bot->second, config.strategy);

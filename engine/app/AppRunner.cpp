@@ -45,6 +45,15 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
+// Prints the run's first content failure, if there is one, as the run's last word.
+bool ReportContentFailure() {
+    ContentFailure failure = AssetStore::FirstFailure();
+    if (failure.path.empty()) return false;
+    std::fprintf(stderr, "knead: the content file %s cannot be loaded: %s (the game's content is damaged; reinstall it)\n",
+                 failure.path.c_str(), failure.reason.c_str());
+    return true;
+}
+
 }  // namespace
 
 void SetFrontEndFactory(FrontEndFactory factory) { g_frontEndFactory = factory; }
@@ -75,6 +84,7 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
         return 2;
     }
     AssetStore::SetContentRoot(contentDir);
+    AssetStore::ClearFailure();
     uint64_t seed = options.seed ? *options.seed : 1;
     Random::Seed(seed);
     // Held until the run ends: a second game on the same folder would race this one's saves.
@@ -101,6 +111,10 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
             else frontEnd.reset();
         }
         if (!windowed) std::printf("knead: %s; running the headless demo instead\n", message.c_str());
+        if (!windowed && !options.screenshotFile.empty()) {
+            std::fprintf(stderr, "knead: no screenshot: %s, and a headless run draws nothing\n", message.c_str());
+            return 1;
+        }
     }
     // A window sets the screen to its drawable size; without one the run has the size it was
     // given, so a recording replays at the size it was made at and canvases lay out for it.
@@ -113,7 +127,8 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
         World world;
         std::string start = options.scene.empty() ? kStartScene : options.scene;
         if (!world.LoadSceneNow(start)) {
-            std::fprintf(stderr, "knead: cannot load the scene \"%s\"\n", start.c_str());
+            if (!ReportContentFailure())
+                std::fprintf(stderr, "knead: cannot load the scene \"%s\"\n", start.c_str());
             return 2;
         }
         // Recorded input, for headless and windowed runs alike (the front end keeps these).
@@ -126,6 +141,7 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
         // Headless demo without limits: ten seconds of game time.
         int64_t frameLimit = options.frames;
         if (!windowed && frameLimit == 0 && options.seconds <= 0) frameLimit = 600;
+        bool contentFailed = false;
         std::string lastScene = world.ActiveSceneName();
         int64_t frame = 0;
         while (!QuitRequested()) {
@@ -138,6 +154,14 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
             }
             world.RunFrame(dt);
             ++frame;
+            // A content file that cannot be read leaves the game without part of itself (a
+            // scene, a controller): the run ends here rather than wait on a stage that cannot
+            // come, and saves nothing more.
+            if (ReportContentFailure()) {
+                contentFailed = true;
+                exitCode = 2;
+                break;
+            }
             if (world.ActiveSceneName() != lastScene) {
                 lastScene = world.ActiveSceneName();
                 if (!windowed) {
@@ -148,8 +172,10 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
             if (windowed) frontEnd->Present(world, frame);
             if (observer) observer(world, frame);
         }
-        world.Quit();
-        Prefs::Save();
+        if (!contentFailed) {
+            world.Quit();
+            Prefs::Save();
+        }
         if (summary) {
             summary->frames = frame;
             summary->gameSeconds = Time::TimeSinceStart();
@@ -160,7 +186,13 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
             std::printf("ran %lld frames (%.2f s of game time), ending in scene %s\n", static_cast<long long>(frame),
                         Time::TimeSinceStart(), world.ActiveSceneName().c_str());
     }
-    if (frontEnd) frontEnd->Close();
+    if (frontEnd) {
+        frontEnd->Close();
+        if (std::string problem = frontEnd->ScreenshotProblem(); !problem.empty()) {
+            std::fprintf(stderr, "knead: no screenshot: %s\n", problem.c_str());
+            if (exitCode == 0) exitCode = 1;
+        }
+    }
     for (AppEndHook hook : EndHooks()) hook();
     ClearQuitRequest();
     return exitCode;

@@ -26,6 +26,9 @@ public:
     // Seconds since the previous frame.
     virtual float FrameTime() = 0;
     virtual void Close() = 0;
+    // After Close(): why a screenshot the run asked for was not written (empty: written, or
+    // none asked for). The run then fails with this as its last line.
+    virtual std::string ScreenshotProblem() const { return {}; }
 };
 
 using FrontEndFactory = std::unique_ptr<FrontEnd> (*)();

@@ -246,6 +246,11 @@ int ParseCommandLine(int argc, char** argv, Options& out, std::string& message,
         return fail("--screenshot frame " + std::to_string(out.screenshotFrame) +
                     " comes after the last frame (--frames " + std::to_string(out.frames) + ")");
     }
+    if (out.headless && !out.screenshotFile.empty()) {
+        // A headless run draws nothing: a screenshot of it would be an empty promise.
+        return fail("--screenshot needs a window; a headless run draws nothing (leave out --headless; "
+                    "SDL_VIDEODRIVER=offscreen draws without a display)");
+    }
     if (!out.replayFile.empty() && out.replayFile == out.recordFile) {
         return fail("--replay and --record name the same file \"" + out.replayFile + "\"");
     }

@@ -2,6 +2,7 @@
 #include "engine/assets/Asset.h"
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "engine/base/Log.h"
@@ -10,6 +11,31 @@ namespace knead {
 
 namespace {
 std::string g_contentRoot = "content";
+std::mutex g_failureMutex;
+ContentFailure g_failure;
+}  // namespace
+
+AssetLoadWatch::AssetLoadWatch(std::string path) : path_(std::move(path)), capture_(std::make_unique<LogCapture>()) {}
+AssetLoadWatch::~AssetLoadWatch() = default;
+
+void AssetLoadWatch::Failed() {
+    std::vector<std::string> errors = capture_->Texts(LogLevel::Error);
+    AssetStore::ReportFailure(path_, errors.empty() ? std::string("could not be loaded") : errors.front());
+}
+
+ContentFailure AssetStore::FirstFailure() {
+    std::lock_guard<std::mutex> lock(g_failureMutex);
+    return g_failure;
+}
+
+void AssetStore::ReportFailure(const std::string& path, const std::string& reason) {
+    std::lock_guard<std::mutex> lock(g_failureMutex);
+    if (g_failure.path.empty()) g_failure = {path.empty() ? std::string("(unnamed)") : path, reason};
+}
+
+void AssetStore::ClearFailure() {
+    std::lock_guard<std::mutex> lock(g_failureMutex);
+    g_failure = {};
 }
 
 void AssetStore::SetContentRoot(const std::string& dir) { g_contentRoot = dir; }
@@ -25,7 +51,10 @@ std::map<AssetStore::Key, std::shared_ptr<void>>& AssetStore::Cache() {
     return cache;
 }
 
-void AssetStore::Clear() { Cache().clear(); }
+void AssetStore::Clear() {
+    Cache().clear();
+    ClearFailure();
+}
 
 bool ReadTextFile(const std::string& fullPath, std::string& out) {
     std::ifstream in(fullPath, std::ios::binary);

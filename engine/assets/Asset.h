@@ -12,6 +12,29 @@
 
 namespace knead {
 
+class LogCapture;
+
+// A content file that could not be loaded, with what its reader said.
+struct ContentFailure {
+    std::string path;    // relative to the content folder
+    std::string reason;  // the reader's error, or a plain "could not be loaded"
+};
+
+// Watches one asset load: when it fails, the file and the first error logged meanwhile become
+// the run's content failure (kept only when it is the first).
+class AssetLoadWatch {
+public:
+    explicit AssetLoadWatch(std::string path);
+    ~AssetLoadWatch();
+    AssetLoadWatch(const AssetLoadWatch&) = delete;
+    AssetLoadWatch& operator=(const AssetLoadWatch&) = delete;
+    void Failed();
+
+private:
+    std::string path_;
+    std::unique_ptr<LogCapture> capture_;
+};
+
 class Asset {
 public:
     virtual ~Asset() = default;
@@ -39,12 +62,21 @@ public:
         auto& cache = Cache();
         auto it = cache.find(key);
         if (it != cache.end()) return std::static_pointer_cast<T>(it->second);
+        AssetLoadWatch watch(path);
         std::shared_ptr<T> asset = AssetTraits<T>::Load(FullPath(path), path);
         if (asset) static_cast<Asset*>(asset.get())->assetPath = path;
+        else watch.Failed();
         // A failure is cached too, so a missing file is reported once.
         cache[key] = asset;
         return asset;
     }
+
+    // The first content file this run could not load (an empty path: none so far). The game
+    // cannot play on with part of its content unreadable: the app runner ends the run on it.
+    // Clear() forgets it too.
+    static ContentFailure FirstFailure();
+    static void ReportFailure(const std::string& path, const std::string& reason);
+    static void ClearFailure();
 
     // Registers an asset made in code under a path (tests and generated-at-run-time assets).
     template <class T>

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,10 +21,17 @@ class PrefStore {
     PrefStore& operator=(const PrefStore&) = delete;
 
     // Forgets the current contents, binds the store to `filePath` and loads it. A missing file is
-    // a fresh, empty store (true). A file that cannot be read, is not JSON or holds the wrong
-    // types is moved aside to "<filePath>.corrupt" with a warning and the store starts empty
-    // (false); if it cannot be moved aside, Save() refuses to overwrite it.
+    // a fresh, empty store (true). A file that holds less than it should (not JSON, entries of
+    // the wrong form, a key twice) keeps every entry that can be read; the file as it was is
+    // first copied to "<filePath>.corrupt-N" (numbered, the newest kDamagedCopiesKept kept),
+    // with one warning, and Open returns false. If no copy can be made, Save() refuses to
+    // overwrite the file. A file that exists but cannot be read (permissions, an I/O error) is
+    // not damage: the store runs on defaults, says so, and Save() leaves the file alone.
     bool Open(const std::string& filePath);
+    // For callers that find damage inside a value (a save record with a bad field): keeps the
+    // file as it was read by Open() as the next numbered copy, once per Open, and returns its
+    // path (empty when there was no file, or the copy failed; then saving is refused).
+    std::string KeepDamagedCopy();
     // Forgets the contents and the file; Save() fails until the next Open().
     void Close();
     std::string FilePath() const;
@@ -37,6 +45,8 @@ class PrefStore {
     // JSON holds UTF-8 only: bytes that are not UTF-8 are stored as U+FFFD, with a warning.
     void SetString(const std::string& key, const std::string& value);
     bool HasKey(const std::string& key) const;
+    // Whether the key holds a text (not an int or a float).
+    bool HoldsText(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
     std::vector<std::string> Keys() const;
@@ -52,18 +62,23 @@ class PrefStore {
     bool LoadJsonText(std::string_view text, std::string* error);
 
     static constexpr std::string_view kCorruptSuffix = ".corrupt";
+    static constexpr int kDamagedCopiesKept = 5;
 
   private:
     using Value = std::variant<int, float, std::string>;
 
     void SetValue(const std::string& key, Value value);
     std::string ToJsonTextLocked() const;
+    std::string KeepCopyLocked(const std::string& bytes, std::string& error);
 
     mutable std::mutex mutex_;
     std::map<std::string, Value> values_;
     std::string filePath_;
     // Set when an unreadable file could not be moved aside: saving would destroy its only copy.
     bool saveBlocked_ = false;
+    bool saveBlockReported_ = false;
+    std::optional<std::string> openedText_;  // the file as Open() read it
+    std::string keptCopy_;                    // the copy made of it this Open, if any
 };
 
 // The process-wide store that game code uses.
@@ -78,6 +93,7 @@ class Prefs {
     static std::string GetString(const std::string& key, const std::string& def = "");
     static void SetString(const std::string& key, const std::string& v);
     static bool HasKey(const std::string& key);
+    static bool HoldsText(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     static bool Save();

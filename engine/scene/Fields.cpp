@@ -71,6 +71,7 @@ Object* FindComponentMatching(Object* sceneObject, bool (*matches)(Object*)) {
 }
 
 void ReportFieldError(const FieldContext& ctx, const char* field, const std::string& message) {
+    ++ctx.fieldErrors;
     Log::Error((ctx.source.empty() ? std::string("record") : ctx.source) + ": field \"" + field + "\" " + message);
 }
 

@@ -51,6 +51,8 @@ public:
     // Set by a codec whose value has the right type but cannot be held (a number out of range),
     // so the field's error says so; the reader clears it.
     const char* readProblem = nullptr;
+    // Fields reported as unreadable so far (ReportFieldError counts them).
+    mutable int fieldErrors = 0;
 };
 
 // Looks for the first component on a scene object that passes the check (used by Ref decoding).

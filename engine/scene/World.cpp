@@ -468,8 +468,13 @@ bool World::LoadSceneNow(const std::string& rawName) {
         Log::Error("Cannot load scene \"" + name + "\": not a scene name");
         return false;
     }
-    std::shared_ptr<const Json> doc = SceneDocument(AssetStore::FullPath("scenes/" + name + ".scene.json"));
-    if (!doc) return false;
+    const std::string file = "scenes/" + name + ".scene.json";
+    AssetLoadWatch watch(file);
+    std::shared_ptr<const Json> doc = SceneDocument(AssetStore::FullPath(file));
+    if (!doc) {
+        watch.Failed();
+        return false;
+    }
     LoadCheckedScene(*doc, name);
     return true;
 }

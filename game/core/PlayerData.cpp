@@ -26,25 +26,36 @@ void PlayerData::Init() {
 
 void PlayerData::LoadData(const std::string& _key) {
     std::string text = Prefs::GetString(_key, "");
-    if (!text.empty()) {
+    if (text.empty() && Prefs::HasKey(_key) && !Prefs::HoldsText(_key)) {
+        // A number where the record's text should be: nothing of the record can be read.
+        KeptLess(_key, "is not stored as text");
+    } else if (!text.empty()) {
         PlayerData stored;
-        std::string error;
-        if (FromJsonText(text, stored, &error)) {
+        std::string error, damage;
+        if (FromJsonText(text, stored, &error, &damage)) {
             Copy(stored);
             // The record lives under the key it was loaded from, whatever (or nothing) its
             // text says, so later saves replace it instead of going to another key.
             key = _key;
-            DropNegativeCounts();
+            if (std::string negative = DropNegativeCounts(); !negative.empty())
+                damage += (damage.empty() ? "" : ", ") + negative;
+            if (!damage.empty()) KeptLess(_key, "was read in part (" + damage + ")");
             return;
         }
         // Unreadable: keep it beside the record so the player's progress is not lost without trace.
-        Log::Warning("Save record \"" + _key + "\" is " + error + "; kept as \"" + CorruptKey(_key) +
-                     "\" and replaced by a new record");
+        KeptLess(_key, "is " + error + "; its text is kept as \"" + CorruptKey(_key) + "\" and a new record replaces it");
         Prefs::SetString(CorruptKey(_key), text);
     }
     key = _key;
     Init();
     SaveData();
+}
+
+void PlayerData::KeptLess(const std::string& _key, const std::string& what) {
+    // The preferences file as it was read still holds the whole stored record.
+    std::string copy = Prefs::Store().KeepDamagedCopy();
+    Log::Warning("Save record \"" + _key + "\" " + what +
+                 (copy.empty() ? std::string() : "; the preferences file as it was is kept as " + copy));
 }
 
 void PlayerData::SaveData() {
@@ -66,7 +77,7 @@ int32_t PlayerData::SaturatingAdd(int32_t value, int64_t amount) {
     return static_cast<int32_t>(std::clamp(static_cast<int64_t>(value) + amount, lo, hi));
 }
 
-void PlayerData::DropNegativeCounts() {
+std::string PlayerData::DropNegativeCounts() {
     std::string dropped;
     for (auto [name, field] : {std::pair<const char*, int32_t*>{"lastCompletedLevel", &lastCompletedLevel},
                                std::pair<const char*, int32_t*>{"money", &money}}) {
@@ -74,8 +85,7 @@ void PlayerData::DropNegativeCounts() {
         dropped += std::string(dropped.empty() ? "" : ", ") + "\"" + name + "\" " + std::to_string(*field);
         *field = 0;
     }
-    if (!dropped.empty())
-        Log::Warning("Save record \"" + key + "\" holds a negative count (" + dropped + "); it counts as 0");
+    return dropped.empty() ? dropped : "a negative count " + dropped + " counts as 0";
 }
 
 void PlayerData::Copy(const PlayerData& other) {

@@ -44,9 +44,12 @@ public:
             "vibrationON", vibrationON)("pd_knifes", pd_knifes)("pd_bowls", pd_bowls)("pd_rooms", pd_rooms);
     }
 
-    // A negative level count or balance loaded from the store counts as the default 0, with
-    // one warning naming the fields.
-    void DropNegativeCounts();
+    // A negative level count or balance loaded from the store counts as the default 0; returns
+    // what it dropped, for the load's one warning (empty when nothing).
+    std::string DropNegativeCounts();
+    // Logs that loading kept less than the store held, and keeps the preferences file as it
+    // was read under a new numbered name.
+    static void KeptLess(const std::string& key, const std::string& what);
 
     // Where an unreadable stored record is kept before a default replaces it.
     static std::string CorruptKey(const std::string& key) { return key + ".corrupt"; }

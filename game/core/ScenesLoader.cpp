@@ -27,6 +27,9 @@ void ScenesLoader::OnCreate() {
 }
 
 void ScenesLoader::OnFirstFrame() {
+    // A second loader stepped aside at creation: the launch (and its scene load) is the
+    // instance's alone, once per run.
+    if (!isInstance_) return;
     if (auto ga = GameAnalyticsClient::Instance()) ga->Initialize();
     std::string stored = Prefs::GetString("app_version", "");
     std::string running = AppVersion();

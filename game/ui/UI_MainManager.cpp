@@ -2,7 +2,9 @@
 #include "game/ui/UI_MainManager.h"
 
 #include <string>
+#include <tuple>
 
+#include "engine/base/Log.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/core/GameManager.h"
 #include "game/level/LevelManager.h"
@@ -70,12 +72,30 @@ void UI_MainManager::OnCreate() {
     SetActive(flourChoiceWindow, false);
     SetActive(fillingChoiceWindow, false);
     SetActive(finalWindow, false);
+    FitShopRecords();
     // The knife and bowl shop windows keep the state the scene gives them.
     // Building and closing the tabbed shop puts the bowl, knife and room in use into the kitchen.
     if (UI_Shop* s = shop.Get()) {
         s->ClearTestModels();
         s->Init();
         s->Close();
+    }
+}
+
+void UI_MainManager::FitShopRecords() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    // Before any shop reads them: a stored record may name items the catalogue does not have.
+    // The stored text changes with the next save.
+    PlayerData& pd = gm->playerData;
+    for (auto [name, record, list] : {std::tuple{"pd_knifes", &pd.pd_knifes, knifePL.get()},
+                                      std::tuple{"pd_bowls", &pd.pd_bowls, bowlPL.get()},
+                                      std::tuple{"pd_rooms", &pd.pd_rooms, roomsPL.get()}}) {
+        if (!list || list->list.empty()) continue;
+        std::string changed = record->KeepWithin(static_cast<int>(list->list.size()));
+        if (!changed.empty())
+            Log::Warning(std::string("Save record: \"") + name + "\" does not fit the " +
+                         std::to_string(list->list.size()) + " items of its shop: " + changed);
     }
 }
 

@@ -61,6 +61,9 @@ public:
 
     // The save record's coins as plain decimal digits; nothing without a game manager.
     void UpdateMoneyUI();
+    // Fits the three shop records to their item lists (PurchasedData::KeepWithin), with one
+    // warning per record that changed; run at creation, before the shops read them.
+    void FitShopRecords();
     // The button click through the level's audio manager, with a short vibration for the touch.
     void PlayClickSound();
     // Sounds for designer-set events of the shops' random unlock.

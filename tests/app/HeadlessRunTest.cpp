@@ -25,8 +25,8 @@ std::string Slurp(const std::filesystem::path& p) {
     return ss.str();
 }
 
-int RunKnead(const std::string& args, std::string* out = nullptr) {
-    std::string cmd = std::string(KNEAD_TEST_BIN_DIR) + "/knead " + args + " 2>&1";
+int RunKnead(const std::string& args, std::string* out = nullptr, const std::string& prefix = "") {
+    std::string cmd = prefix + std::string(KNEAD_TEST_BIN_DIR) + "/knead " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     std::string text;
@@ -132,6 +132,63 @@ TEST_F(HeadlessRun, LinksInTheDataFolderAreNotFollowed) {
     EXPECT_EQ(Slurp(outside / "notes.txt"), "kept\n");
     EXPECT_TRUE(std::filesystem::is_symlink(data / "analytics.jsonl"));
     EXPECT_TRUE(std::filesystem::exists(data / "prefs.json")) << "the game itself ran";
+}
+
+// A damaged content file ends the run at once: exit 2 and one line naming the file, never a
+// run that waits on a loading screen or a stage that cannot come. The player's record stays
+// as it was.
+TEST_F(HeadlessRun, DamagedContentEndsTheRunNamingTheFile) {
+    const std::filesystem::path data = dir / "data";
+    std::string out;
+    ASSERT_EQ(RunKnead("--headless --frames 10 --data-dir " + data.string(), &out), 0) << out;
+    Json prefs = Json::parse(Slurp(data / "prefs.json"));
+    Json record = Json::parse(prefs["PlayerData"]["text"].get<std::string>());
+    record["money"] = 777;
+    record["lastCompletedLevel"] = 4;
+    const std::string recordText = record.dump();
+    prefs["PlayerData"]["text"] = recordText;
+    std::ofstream(data / "prefs.json") << prefs.dump(2);
+
+    struct Case {
+        const char* file;
+        const char* damage;  // "half": cut in half; otherwise the file's new bytes
+    } cases[] = {
+        {"scenes/MAIN.scene.json", "half"},
+        {"scenes/MAIN.scene.json", "\x01\x02 not json at all"},
+        {"anim/camera_rig.controller.json", "half"},
+        {"meshes/board.glb", "half"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path content = dir / "content";
+        std::filesystem::remove_all(content);
+        std::filesystem::copy(KNEAD_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+        std::string bytes = Slurp(content / c.file);
+        bytes = std::string(c.damage) == "half" ? bytes.substr(0, bytes.size() / 2) : std::string(c.damage);
+        std::ofstream(content / c.file, std::ios::binary | std::ios::trunc) << bytes;
+
+        EXPECT_EQ(RunKnead("--headless --frames 300 --content " + content.string() + " --data-dir " + data.string(), &out),
+                  2)
+            << c.file << "\n" << out;
+        const std::string verdict = std::string("knead: the content file ") + c.file + " cannot be loaded";
+        EXPECT_NE(out.find(verdict), std::string::npos) << out;
+        EXPECT_EQ(out.find("knead: the content file"), out.rfind("knead: the content file")) << "one verdict\n" << out;
+        EXPECT_EQ(Json::parse(Slurp(data / "prefs.json"))["PlayerData"]["text"], recordText) << c.file;
+    }
+}
+
+// A screenshot a run cannot take is refused, never a silent success: --headless with
+// --screenshot is a bad command line, and a run that finds no display fails before it plays.
+TEST_F(HeadlessRun, ScreenshotsWithoutAWindowAreRefused) {
+    const std::string shot = (dir / "shot.png").string();
+    std::string out;
+    EXPECT_EQ(RunKnead("--headless --frames 5 --screenshot " + shot + " --data-dir " + dir.string(), &out), 2) << out;
+    EXPECT_NE(out.find("--screenshot needs a window"), std::string::npos) << out;
+    EXPECT_EQ(RunKnead("--frames 5 --screenshot " + shot + " --data-dir " + dir.string(), &out,
+                       "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "),
+              1)
+        << out;
+    EXPECT_NE(out.find("knead: no screenshot: no display found"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(shot));
 }
 
 // A replay that cannot be read, a folder among them, ends the run like a bad command line.

@@ -538,12 +538,17 @@ async function main() {
     const finished = await waitFor(() => botLog.some((l) => l.text.includes('"summary":true')), 240000, 'the bot level');
     const levelLine = botLog.map((l) => l.text).find((t) => t.startsWith('{"level":1'));
     const level = levelLine ? JSON.parse(levelLine) : {};
-    // A perfect level pays its whole reward: the coins it ends with are the reward earned.
-    check(finished && level.complete === true && level.stars === 3 && level.reward > 0 && level.coins === level.reward,
-          'the perfect bot completes a level in the page with the coins of its reward (' + (levelLine || 'no level line') + ')');
+    // A perfect level pays its whole reward and the bot claims it five times over: the line's
+    // coins (the balance after the claim) are five rewards.
+    check(finished && level.complete === true && level.stars === 3 && level.reward > 0 && level.coins === 5 * level.reward,
+          'the perfect bot completes a level in the page with the coins of its claimed reward (' + (levelLine || 'no level line') + ')');
     // The exit line follows the summary in the same frame; the console may hand it over later.
     const exited = await waitFor(() => botLog.some((l) => l.text.includes('knead bot: exit code')), 10000, 'the exit line');
     check(exited && botLog.some((l) => l.text.includes('knead bot: exit code 0')), 'the bot run ends with exit code 0');
+    // An address must never act on the visitor's own save: the bot's coins are in a save of its
+    // own, in memory, and the persisted data folder holds nothing of its run.
+    check(botLog.some((l) => l.text.includes('separate, temporary save')) && (await readDataFile(page3, 'prefs.json')) === null,
+          'the bot plays on a temporary save of its own, not the visitor\'s');
     // A figure, not a check: the mixing stage's mean frame time here and, when the native game
     // is at hand (KNEAD_NATIVE_KNEAD), in a native window of the same size in the same run.
     const mixingMs = (lv) => {

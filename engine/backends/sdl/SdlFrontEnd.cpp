@@ -371,7 +371,7 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
             if (Screenshot::Capture(options_.screenshotFile, drawWidth_, drawHeight_, error))
                 Log::Info("screenshot of frame " + std::to_string(frame) + " written to " + options_.screenshotFile);
             else
-                Log::Error(error);
+                screenshotProblem_ = error;
             screenshotDone_ = true;
         } else if (keepLastFrame_) {
             // The run's length is not known in advance: keep every frame until the last.
@@ -466,12 +466,12 @@ void SdlFrontEnd::Close() {
         if (Screenshot::WritePng(options_.screenshotFile, lastFrameWidth_, lastFrameHeight_, lastFrame_, error))
             Log::Info("screenshot of the last frame written to " + options_.screenshotFile);
         else
-            Log::Error(error);
+            screenshotProblem_ = error;
         screenshotDone_ = true;
     }
     if (!options_.screenshotFile.empty() && !screenshotDone_ && renderer_) {
-        Log::Warning("no screenshot written: the run ended before frame " +
-                     std::to_string(options_.screenshotFrame > 0 ? options_.screenshotFrame : options_.frames));
+        screenshotProblem_ = "the run ended before frame " +
+                             std::to_string(options_.screenshotFrame > 0 ? options_.screenshotFrame : options_.frames);
         screenshotDone_ = true;
     }
     audio_.Close();

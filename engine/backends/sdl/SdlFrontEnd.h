@@ -33,6 +33,7 @@ public:
     void Present(World& world, int64_t frame) override;
     float FrameTime() override;
     void Close() override;
+    std::string ScreenshotProblem() const override { return screenshotProblem_; }
 
     // The parts of Present, for tests and the benchmark: draw (render submission), wait for
     // the GPU, read the frame back (top row first, RGBA), show it.
@@ -107,6 +108,7 @@ private:
     // Screenshot of the last frame when no frame number or count fixes it in advance.
     bool keepLastFrame_ = false;
     bool screenshotDone_ = false;
+    std::string screenshotProblem_;  // why the asked-for screenshot was not written
     std::vector<uint8_t> lastFrame_;
     int lastFrameWidth_ = 0, lastFrameHeight_ = 0;
 };

@@ -2,6 +2,8 @@
 #include "engine/services/analytics/JsonLinesSink.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +18,12 @@ namespace knead {
 
 namespace {
 constexpr std::size_t kMaxWaiting = 10000;
+
+std::uint64_t FreeBytesAt(const std::string& path) {
+    struct statvfs fs {};
+    if (::statvfs(path.c_str(), &fs) != 0) return UINT64_MAX;  // unknown: do not hold lines back
+    return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
 }  // namespace
 
 std::shared_ptr<JsonLinesSink> JsonLinesSink::ForFile(const std::string& path, bool mainLoop) {
@@ -29,8 +37,8 @@ std::shared_ptr<JsonLinesSink> JsonLinesSink::ForFile(const std::string& path, b
     return sink;
 }
 
-JsonLinesSink::JsonLinesSink(std::string path, bool mainLoop)
-    : path_(std::move(path)), mainLoop_(mainLoop) {
+JsonLinesSink::JsonLinesSink(std::string path, bool mainLoop, Limits limits)
+    : path_(std::move(path)), limits_(limits), mainLoop_(mainLoop) {
     if (mainLoop_) {
         pumped_.reserve(256);
         return;
@@ -146,6 +154,40 @@ void JsonLinesSink::Run() {
     }
 }
 
+bool JsonLinesSink::OpenLog(std::string& error) {
+    std::error_code ec;
+    auto parent = std::filesystem::path(path_).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    fd_ = OpenOwnFile(path_, O_RDWR | O_CREAT | O_APPEND, 0600, &error);
+    if (fd_ < 0) return false;
+    struct stat st {};
+    size_ = ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    // A line torn by a crash or a full disk would glue the next one onto it: cut it off.
+    if (size_ > 0) {
+        char last = '\n';
+        if (::pread(fd_, &last, 1, static_cast<off_t>(size_ - 1)) == 1 && last != '\n') {
+            std::uint64_t keep = size_ - 1;
+            char c = 0;
+            while (keep > 0 && ::pread(fd_, &c, 1, static_cast<off_t>(keep - 1)) == 1 && c != '\n') --keep;
+            if (::ftruncate(fd_, static_cast<off_t>(keep)) == 0) size_ = keep;
+        }
+    }
+    return true;
+}
+
+void JsonLinesSink::Rotate() {
+    ::close(fd_);
+    fd_ = -1;
+    std::error_code ec;
+    std::filesystem::rename(path_, path_ + ".1", ec);  // replaces an older one (or a link in its place)
+    if (ec) std::filesystem::remove(path_, ec);        // cannot keep it: start over rather than grow
+    std::string error;
+    if (!OpenLog(error) && !warnedWrite_) {
+        warnedWrite_ = true;
+        Log::Warning("Analytics: " + error);
+    }
+}
+
 void JsonLinesSink::Write(std::vector<AnalyticsEvent>& events) {
     if (events.empty()) return;
     std::string text;
@@ -155,24 +197,48 @@ void JsonLinesSink::Write(std::vector<AnalyticsEvent>& events) {
         if (e.echo) Log::Info(std::string("Analytics (") + e.ClientName() + "): " + e.Describe());
     }
     std::string openError;
-    if (fd_ < 0) {
-        std::error_code ec;
-        auto parent = std::filesystem::path(path_).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        fd_ = OpenOwnFile(path_, O_WRONLY | O_CREAT | O_APPEND, 0600, &openError);
+    if (fd_ < 0 && !OpenLog(openError)) {
+        if (!warnedWrite_) {
+            warnedWrite_ = true;
+            Log::Warning("Analytics: " + openError);
+        }
+        return;
+    }
+    if (size_ > 0 && size_ + text.size() > limits_.maxFileBytes) Rotate();
+    if (fd_ < 0) return;
+    std::uint64_t free = limits_.freeBytes ? limits_.freeBytes(path_) : FreeBytesAt(path_);
+    if (free < limits_.keepFreeBytes + text.size()) {
+        if (!warnedSpace_)
+            Log::Warning("Analytics: the disk is nearly full; " + path_ + " takes no more lines this run, so the "
+                         "space stays for saves");
+        warnedSpace_ = true;
+        return;
     }
     const char* data = text.data();
     std::size_t left = text.size();
-    while (fd_ >= 0 && left > 0) {
+    int err = 0;
+    while (left > 0) {
         ssize_t n = ::write(fd_, data, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (left > 0 && !warnedWrite_) {
+    if (left == 0) {
+        size_ += text.size();
+        return;
+    }
+    // Never a partial line: cut what this write added back off.
+    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+        ::close(fd_);
+        fd_ = -1;  // reopened (and its torn end cut) by the next write
+    }
+    if (!warnedWrite_) {
         warnedWrite_ = true;
-        Log::Warning("Analytics: " + (fd_ < 0 ? openError : "cannot write " + path_ + ": " + std::strerror(errno)));
+        Log::Warning("Analytics: cannot write " + path_ + ": " + std::strerror(err));
     }
 }
 

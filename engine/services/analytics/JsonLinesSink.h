@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +20,22 @@ class JsonLinesSink : public AnalyticsSink {
   public:
     static std::shared_ptr<JsonLinesSink> ForFile(const std::string& path, bool mainLoop = false);
 
-    explicit JsonLinesSink(std::string path, bool mainLoop = false);
+    // The log is a record for whoever looks at a device, never worth a save: it is bounded, and
+    // it stops writing while the disk is nearly full.
+    struct Limits {
+        // Past this size the file becomes "<path>.1" (replacing an older one) and a new file
+        // starts: at most about twice this on disk.
+        std::uint64_t maxFileBytes = 256 * 1024;
+        // Lines are dropped (one warning a run) while the disk has less than this free, so the
+        // space stays for the player's saves.
+        std::uint64_t keepFreeBytes = 1024 * 1024;
+        // Free bytes on the disk of a path (tests replace it); the default asks statvfs.
+        std::uint64_t (*freeBytes)(const std::string& path) = nullptr;
+    };
+
+    explicit JsonLinesSink(std::string path, bool mainLoop = false) : JsonLinesSink(std::move(path), mainLoop, Limits{}) {}
+    JsonLinesSink(std::string path, Limits limits) : JsonLinesSink(std::move(path), false, limits) {}
+    JsonLinesSink(std::string path, bool mainLoop, Limits limits);
     ~JsonLinesSink() override;
 
     void Post(AnalyticsEvent&& event) override;
@@ -36,6 +52,8 @@ class JsonLinesSink : public AnalyticsSink {
     void Run();
     void Write(std::vector<AnalyticsEvent>& events);
     void WriteHandedOver(bool sync);
+    bool OpenLog(std::string& error);
+    void Rotate();
 
     std::string path_;
     std::mutex mutex_;
@@ -49,6 +67,9 @@ class JsonLinesSink : public AnalyticsSink {
     bool workerWaiting_ = false;
     bool warnedWrite_ = false;
     bool warnedFull_ = false;
+    bool warnedSpace_ = false;
+    Limits limits_;
+    std::uint64_t size_ = 0;  // bytes in the open file
     int fd_ = -1;
     bool mainLoop_ = false;
     std::vector<AnalyticsEvent> pumped_;

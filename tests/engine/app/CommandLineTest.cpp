@@ -123,6 +123,8 @@ TEST(CommandLineTest, RefusedArgumentsGiveOneClearMessage) {
         {{"--screenshot", "shot.png@x"}, "--screenshot: frame \"x\""},
         {{"--frames", "10", "--screenshot", "s.png@11"}, "frame 11 comes after the last frame"},
         {{"--replay", "a.json", "--record", "a.json"}, "name the same file \"a.json\""},
+        {{"--headless", "--screenshot", "s.png"}, "--screenshot needs a window; a headless run draws nothing"},
+        {{"--screenshot", "s.png@3", "--headless"}, "--screenshot needs a window"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--frame-stats=1"}, "--frame-stats takes no value"},
         {{"--quality", "ultra"}, "--quality: \"ultra\" is not low, medium or high"},

@@ -179,8 +179,10 @@ TEST(PrefStoreTest, TextThatIsNotUtf8IsStoredAsItWillReload) {
     EXPECT_EQ(back.Keys(), store.Keys());
 }
 
-// Files the store must not trust: each is kept as prefs.json.corrupt and the store starts empty.
-TEST(PrefStoreTest, BrokenFilesAreKeptAsCorruptAndTheStoreStartsEmpty) {
+// Files the store must not trust whole: each is kept as it was as prefs.json.corrupt-1, and the
+// store goes on with the entries that can be read (none, but "coins" where only the end is torn
+// and "ok" in the last case).
+TEST(PrefStoreTest, BrokenFilesAreKeptAsTheyWereAndTheStoreKeepsWhatItCanRead) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "not valid JSON"},
         {"{\"coins\": {\"int\": 5}", "not valid JSON"},
@@ -211,20 +213,108 @@ TEST(PrefStoreTest, BrokenFilesAreKeptAsCorruptAndTheStoreStartsEmpty) {
         PrefStore store;
         LogCapture log;
         EXPECT_FALSE(store.Open(path));
-        EXPECT_TRUE(store.Keys().empty());
+        std::vector<std::string> kept;
+        if (contents.find("\"ok\"") != std::string::npos) kept = {"ok"};
+        if (contents == "{\"coins\": {\"int\": 5}" || contents == "{\"coins\": {\"int\": 5}} trailing") kept = {"coins"};
+        EXPECT_EQ(store.Keys(), kept);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
         EXPECT_TRUE(log.Contains(LogLevel::Warning, path)) << "the warning names the file";
         EXPECT_TRUE(log.Contains(LogLevel::Warning, fragment));
-        EXPECT_TRUE(log.Contains(LogLevel::Warning, "prefs.json.corrupt"));
-        EXPECT_EQ(ReadFile(path + ".corrupt"), contents);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "prefs.json.corrupt-1"));
+        EXPECT_EQ(ReadFile(path + ".corrupt-1"), contents);
 
         // Saving afterwards writes a fresh file and leaves the kept copy alone.
         store.SetInt("coins", 1);
         ASSERT_TRUE(store.Save());
-        EXPECT_EQ(ReadFile(path + ".corrupt"), contents);
+        EXPECT_EQ(ReadFile(path + ".corrupt-1"), contents);
         PrefStore back;
         EXPECT_TRUE(back.Open(path));
         EXPECT_EQ(back.GetInt("coins"), 1);
     }
+}
+
+// Damage to one entry of a file the store wrote loses that entry alone: a NaN or a number too
+// large to parse (which make the whole text invalid JSON), a torn end, a key given twice.
+TEST(PrefStoreTest, DamageToOneEntryKeepsTheOthers) {
+    PrefStore writer;
+    writer.SetString("PlayerData", "{\"money\":900}");
+    writer.SetString("app_version", "0.1.0");
+    writer.SetInt("currentSession", 4);
+    writer.SetFloat("volume", 0.5f);
+    const std::string good = writer.ToJsonText();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    struct Case {
+        std::string text;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {replaced("\"float\": 0.5", "\"float\": NaN"), {"PlayerData", "app_version", "currentSession"}},
+        {replaced("\"int\": 4", "\"int\": 1e999"), {"PlayerData", "app_version", "volume"}},
+        {replaced("\"int\": 4", "\"int\": 4.5"), {"PlayerData", "app_version", "volume"}},
+        {good.substr(0, good.find("\"volume\"") + 14), {"PlayerData", "app_version", "currentSession"}},
+        {replaced("\"app_version\"", "\"PlayerData\""), {"PlayerData", "currentSession", "volume"}},
+        // The same damage in a file on one line.
+        {R"({"PlayerData":{"text":"{\"money\":900}"},"app_version":{"text":"0.1.0"},"session_count":{"float":1e999}})",
+         {"PlayerData", "app_version"}},
+        {R"({"PlayerData":{"text":"{\"money\":900}"},"volume":{"float":NaN},"app_version":{"text":"0.1.0"}})",
+         {"PlayerData", "app_version"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        const std::string path = dir.File("prefs.json");
+        WriteRaw(path, c.text);
+        PrefStore store;
+        LogCapture log;
+        EXPECT_FALSE(store.Open(path));
+        EXPECT_EQ(store.Keys(), c.keys);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_EQ(ReadFile(path + ".corrupt-1"), c.text);
+        EXPECT_EQ(store.GetString("app_version", "0.1.0"), "0.1.0");
+        EXPECT_EQ(store.GetInt("currentSession", 4), 4);
+    }
+}
+
+// Every new damage gets a copy of its own; the newest five stay.
+TEST(PrefStoreTest, DamagedCopiesAreNumberedAndBounded) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.json");
+    for (int run = 1; run <= 7; ++run) {
+        WriteRaw(path, "damage " + std::to_string(run));
+        PrefStore store;
+        LogCapture log;
+        EXPECT_FALSE(store.Open(path));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "prefs.json.corrupt-" + std::to_string(run)));
+    }
+    std::vector<std::string> expected = {"prefs.json"};
+    for (int n = 3; n <= 7; ++n) expected.push_back("prefs.json.corrupt-" + std::to_string(n));
+    EXPECT_EQ(dir.Entries(), expected);
+    EXPECT_EQ(ReadFile(path + ".corrupt-7"), std::string("damage 7"));
+    EXPECT_EQ(ReadFile(path + ".corrupt-3"), std::string("damage 3"));
+}
+
+// A file that is there but cannot be read is not taken for damage: it is neither moved nor
+// copied nor saved over, and the store runs on defaults, saying so once.
+TEST(PrefStoreTest, AFileThatCannotBeReadIsLeftAlone) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.json");
+    std::filesystem::create_directories(path);  // reading it fails (EISDIR), as EIO would
+    WriteRaw(path + "/inside", "the player's data");
+    PrefStore store;
+    LogCapture log;
+    EXPECT_FALSE(store.Open(path));
+    EXPECT_TRUE(store.Keys().empty());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "cannot be read"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "will not save over it"));
+    store.SetInt("coins", 1);
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "said once";
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(ReadFile(path + "/inside"), std::string("the player's data"));
 }
 
 TEST(PrefStoreTest, AcceptsEdgeValuesOfTheFormat) {
@@ -241,29 +331,29 @@ TEST(PrefStoreTest, AcceptsEdgeValuesOfTheFormat) {
     EXPECT_EQ(store.GetString("c"), "\xc3\xa9");
     EXPECT_EQ(store.GetInt("d"), std::numeric_limits<int>::max());
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
-    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"prefs.json"});
 }
 
-TEST(PrefStoreTest, NeverOverwritesABrokenFileItCouldNotMoveAside) {
+TEST(PrefStoreTest, NeverOverwritesABrokenFileItCouldNotCopy) {
     TempDir dir;
-    std::string path = dir.File("prefs.json");
+    // A name so long that the copy's temporary file cannot be named (more than 255 bytes),
+    // while the file itself and its own saves still can.
+    std::string path = dir.File(std::string(236, 'p') + ".json");
     WriteRaw(path, "garbage");
-    // A non-empty folder where the copy should go makes the move fail.
-    std::filesystem::create_directories(path + ".corrupt/in-the-way");
     PrefStore store;
     LogCapture log;
     EXPECT_FALSE(store.Open(path));
     EXPECT_TRUE(log.Contains(LogLevel::Error, path));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "will not be saved over it"));
     store.SetInt("coins", 1);
     EXPECT_FALSE(store.Save());
     EXPECT_EQ(ReadFile(path), std::string("garbage"));
 
-    // Once the way is clear, the next run moves it aside and saves normally.
-    std::filesystem::remove_all(path + ".corrupt");
-    EXPECT_FALSE(store.Open(path));
+    // A file that reads whole saves normally.
+    WriteRaw(path, "{}");
+    EXPECT_TRUE(store.Open(path));
     store.SetInt("coins", 2);
     EXPECT_TRUE(store.Save());
-    EXPECT_EQ(ReadFile(path + ".corrupt"), std::string("garbage"));
 }
 
 TEST(PrefStoreTest, OpenRemovesUnfinishedSavesAndKeepsTheLastWholeOne) {

@@ -1,7 +1,9 @@
-// Broken runtime rules are reported (with checks on, as in every test build), not survived
-// silently: immediate destruction inside a frame, endless first-frame chains, endless
+// Broken runtime rules are reported (with checks on, as in every build type but Release), not
+// survived silently: immediate destruction inside a frame, endless first-frame chains, endless
 // destruction chains, and a routine waiting without a scheduler.
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 #include "engine/base/Contract.h"
 #include "engine/base/Log.h"
@@ -44,6 +46,16 @@ Routine WaitOnce() { co_await WaitFrame(); }
 
 class ContractTest : public ::testing::Test {
 protected:
+    // The reports exist only where the checks are compiled in (every build type but Release,
+    // or -DKNEAD_CONTRACT_CHECKS=OFF); elsewhere a broken rule is survived silently by design.
+    void SetUp() override {
+        if (!KNEAD_CONTRACT_CHECKS && ExpectsAReport())
+            GTEST_SKIP() << "contract checks are compiled out in this build (Release or KNEAD_CONTRACT_CHECKS=OFF)";
+    }
+    static bool ExpectsAReport() {
+        return std::string_view(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("IsReported") !=
+               std::string_view::npos;
+    }
     uint64_t Reported() const { return BrokenContractCount() - before_; }
     World world;
     LogCapture log;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/scene/JsonRecord.h"
 #include "engine/base/Log.h"
@@ -149,6 +151,56 @@ TEST_F(PlayerDataTest, UnreadableRecordIsKeptAndReplaced) {
     EXPECT_EQ(Prefs::GetString("PlayerData"), kFresh);
     EXPECT_EQ(Prefs::GetString("PlayerData.corrupt"), "{not json");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "PlayerData.corrupt"));
+}
+
+// A record read in part keeps every field that can be read, and the preferences file as it was
+// is kept under a new numbered name first, with one warning, before any save goes over it.
+TEST_F(PlayerDataTest, PartlyDamagedRecordKeepsWhatItCanAndACopyOfTheFile) {
+    struct Case {
+        const char* stored;  // the "PlayerData" entry of prefs.json
+        int32_t level, money;
+        const char* said;
+    } cases[] = {
+        {R"({"text": "{\"lastCompletedLevel\":6,\"money\":\"900\"}"})", 6, 0, "1 field could not be read"},
+        {R"({"text": "{\"lastCompletedLevel\":[6],\"money\":900}"})", 0, 900, "1 field could not be read"},
+        {R"({"text": "{\"lastCompletedLevel\":6,\"money\":900,\"money\":0}"})", 6, 0, "\"money\" appears twice"},
+        {R"({"text": "{\"lastCompletedLevel\":6,\"money\":-900}"})", 6, 0, "negative count \"money\" -900"},
+        {R"({"int": 900})", 0, 0, "is not stored as text"},
+        {R"({"text": "{\"lastCompletedLevel\":6"})", 0, 0, "not valid JSON"},
+    };
+    int copies = 0;
+    for (const Case& c : cases) {
+        const std::string file = std::string(R"({"PlayerData": )") + c.stored + R"(, "app_version": {"text": "0.1.0"}})";
+        std::ofstream(dir / "prefs.json", std::ios::trunc) << file;
+        Prefs::Open((dir / "prefs.json").string());
+        LogCapture log;
+        PlayerData pd;
+        pd.LoadData("PlayerData");
+        EXPECT_EQ(pd.lastCompletedLevel, c.level) << c.stored;
+        EXPECT_EQ(pd.money, c.money) << c.stored;
+        EXPECT_EQ(Prefs::GetString("app_version"), "0.1.0") << c.stored;
+        const std::string copy = (dir / ("prefs.json.corrupt-" + std::to_string(++copies))).string();
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.said)) << c.stored;
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "kept as " + copy)) << c.stored;
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1) << c.stored;
+        std::ifstream in(copy);
+        std::stringstream kept;
+        kept << in.rdbuf();
+        EXPECT_EQ(kept.str(), file) << c.stored;
+        pd.SaveData();
+    }
+}
+
+// A record read whole leaves no copy behind.
+TEST_F(PlayerDataTest, CleanRecordMakesNoCopy) {
+    std::ofstream(dir / "prefs.json") << R"({"PlayerData": {"text": "{\"money\":5}"}})";
+    Prefs::Open((dir / "prefs.json").string());
+    LogCapture log;
+    PlayerData pd;
+    pd.LoadData("PlayerData");
+    EXPECT_EQ(pd.money, 5);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json.corrupt-1"));
 }
 
 TEST_F(PlayerDataTest, ResetStoresDefaultsUnderTheRecordsOwnKey) {

@@ -200,6 +200,23 @@ TEST_F(ScenesLoaderTest, SecondSingletonLogsAndStepsAside) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Попытка повторного создания синглтона - GameManager"));
 }
 
+// A second loader made later (a loader scene opened again by mistake) logs the duplicate and
+// does nothing else: no second launch, run count or scene load.
+TEST_F(ScenesLoaderTest, SecondLoaderRunsNoSecondLaunch) {
+    World world;
+    ASSERT_TRUE(Launch(world));
+    const int session = Prefs::GetInt("currentSession", 0);
+    const auto loads = world.SceneLoads();
+    recorder->Clear();
+    LogCapture log;
+    world.CreateObject("another loader")->AddComponent<ScenesLoader>();
+    for (int i = 0; i < 30; ++i) world.RunFrame(1.0f / 60);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Попытка повторного создания синглтона - ScenesLoader"));
+    EXPECT_EQ(world.SceneLoads(), loads);
+    EXPECT_EQ(Prefs::GetInt("currentSession", 0), session);
+    EXPECT_TRUE(recorder->Progressions().empty());
+}
+
 // With the product-analytics component in the loader scene, a completed level is reported to it
 // as "level_completed" with the number of the level just completed.
 TEST_F(ScenesLoaderTest, RegisterLevelCompleteReportsTheLevelToProductAnalytics) {

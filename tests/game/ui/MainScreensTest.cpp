@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/base/Log.h"
 #include "engine/io/PrefStore.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/UiEventSystem.h"
 #include "game/core/GameManager.h"
 #include "game/ui/UI_FlourChoice.h"
+#include "game/ui/UI_KnifeShop.h"
 #include "game/ui/UI_MainManager.h"
 #include "support/MainSceneFixture.h"
 
@@ -54,6 +56,40 @@ TEST_F(MainScreensTest, StartOpensTheFlourChoiceAndAFlourPressClosesIt) {
     Tap("FlourChoice/Sheet/Card_2");
     EXPECT_FALSE(Shown("FlourChoice"));
     EXPECT_FALSE(Ui("FlourChoice/Sheet/Card_2").GetComponent<Button>()->interactable);
+}
+
+// A stored shop record naming items the catalogue does not have (or twice) is fitted to the
+// catalogue when the level starts, before any shop reads it: the knife window still has knives
+// to unlock, and an item in use that is not unlocked gives way to the first unlocked one.
+TEST_F(MainScreensTest, ShopRecordsOutsideTheCatalogueAreFittedToIt) {
+    Prefs::SetString("PlayerData",
+                     R"({"key":"PlayerData","lastCompletedLevel":2,"money":40,"soundON":true,"vibrationON":true,)"
+                     R"("pd_knifes":{"currentItem":0,"purchasedIndexes":[0,1,99,-1,2147483647,1]},)"
+                     R"("pd_bowls":{"currentItem":3,"purchasedIndexes":[2,0]},)"
+                     R"("pd_rooms":{"currentItem":0,"purchasedIndexes":[]}})");
+    const std::string stored = Prefs::GetString("PlayerData");
+    LogCapture log;
+    Open();
+    UI_MainManager* ui = UI_MainManager::Instance();
+    GameManager* gm = GameManager::Instance();
+    ASSERT_TRUE(ui && gm && ui->knifePL && ui->knifeShopWindow);
+    ASSERT_GT(ui->knifePL->list.size(), 2u);
+    EXPECT_EQ(gm->playerData.pd_knifes.purchasedIndexes, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(gm->playerData.pd_knifes.currentItem, 0);
+    EXPECT_EQ(gm->playerData.pd_bowls.purchasedIndexes, (std::vector<int32_t>{2, 0}));
+    EXPECT_EQ(gm->playerData.pd_bowls.currentItem, 2);
+    EXPECT_EQ(gm->playerData.pd_rooms.purchasedIndexes, (std::vector<int32_t>{0}));
+    int lines = 0;
+    for (const std::string& line : log.Texts(LogLevel::Warning)) lines += line.rfind("Save record:", 0) == 0;
+    EXPECT_EQ(lines, 3) << "one line per record that changed";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "dropped unlocked item 99, -1, 2147483647, 1"));
+    EXPECT_EQ(Prefs::GetString("PlayerData"), stored) << "the stored text changes with the next save only";
+
+    ui->knifeShopWindow->GetSceneObject().SetActive(true);
+    Frames(1);
+    ASSERT_TRUE(ui->knifeShopWindow->unlockForCoinsButton);
+    EXPECT_TRUE(ui->knifeShopWindow->unlockForCoinsButton->GetSceneObject().ActiveSelf())
+        << "knives are left to unlock";
 }
 
 TEST_F(MainScreensTest, SettingsOpenAndTheSoundSwitchPersistsAcrossRuns) {

@@ -110,5 +110,32 @@ TEST_F(AppScreenshotTest, WritesTheAskedFrameOrTheLast) {
     }
 }
 
+// A screenshot that is asked for and not written fails the run (exit status 1), whether the
+// file cannot be written or the run ends before the frame.
+TEST_F(AppScreenshotTest, AScreenshotNotWrittenFailsTheRun) {
+    struct Case {
+        const char* name;
+        std::string file;
+        int64_t shotFrame;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", (content / "no-such-folder" / "x.png").string(), 2, 0.1},
+        {"a frame the run does not reach", (content / "late.png").string(), 100, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options o = options;
+        o.seconds = c.seconds;
+        o.screenshotFile = c.file;
+        o.screenshotFrame = c.shotFrame;
+        RunSummary summary;
+        int code = RunApp(o, &summary);
+        if (!summary.windowed) GTEST_SKIP() << "the app could not open a window on the offscreen driver";
+        EXPECT_EQ(code, 1);
+        EXPECT_FALSE(std::filesystem::exists(c.file));
+    }
+}
+
 }  // namespace
 }  // namespace knead::platformtest
