@@ -92,24 +92,31 @@ int AddFlourBody(MainScene& main) {
                                {"rigidbodies", Ids(bones)}});
 }
 
-// The dough that forms: its bones wait shrunk to nothing inside the heap and rise, column by
-// column, into the ball its target describes, growing to half again their size.
+// The dough that forms: its bones wait shrunk to nothing inside the heap and rise into the ball
+// its target describes, growing to half again their size.
 void AddDoughBodies(MainScene& main, int& ready, int& target) {
     SceneWriter& s = main.scene;
     const int dough = main.kitchen.dough;
     const MeshInfo& mesh = MeshRegistry::Get("dough");
     std::vector<int> bones = MakeBonesPhysical(s, dough, mesh, kDoughLayer, 0.02f);
     for (int bone : bones) s.Object(bone)["scale"] = ToJson(Vec3::One() * 0.001f);
-    // Chains (index = layer × 25 + row × 5 + col): the front two rows rise together first, and
-    // any other bone brings all the rest. The rows alone stay below half, so the heap is not
-    // shrunk away before the whole dough has been called up: every later touch either stays
-    // under half or raises everything at once.
-    Json front = Json::array(), all = Json::array();
+    // Chains (index = layer × 25 + row × 5 + col). A bone rises with the first chain that holds
+    // it. Each bone of the front and the middle of the heap, where the mixer starts, has a chain
+    // of its own: it rises only when the mixer comes over its flour bone, so the dough grows with
+    // the stirring. Those are the first three rows but for the sides of the second and third, and
+    // the middle of the fourth: 24 bones, fewer than half, so stirring there never makes the level
+    // shrink the heap away. The last chain holds every bone: a bone of the heap's sides or back
+    // brings the whole dough, so it is done once the mixer has been over the far part too. Once
+    // half the dough has risen the heap is gone within a second or so and nothing is left to
+    // touch, so no touch may leave the dough between half and four fifths risen.
+    Json chains = Json::array(), all = Json::array();
     for (size_t k = 0; k < bones.size(); ++k) {
-        if ((k % 25) / 5 < 2) front.push_back(bones[k]);
+        const size_t row = (k % 25) / 5, col = k % 5;
+        if (row == 0 || (row <= 2 && col >= 1 && col <= 3) || (row == 3 && col == 2))
+            chains.push_back(Json{{"chain", Json::array({bones[k]})}});
         all.push_back(bones[k]);
     }
-    Json chains = Json::array({Json{{"chain", front}}, Json{{"chain", all}}});
+    chains.push_back(Json{{"chain", all}});
     ready = s.AddComponent(dough, "DoughController",
                            Json{{"skinnedMeshRenderer", ComponentOf(s, dough, "SkinnedMesh")},
                                 {"rigidbodies", Ids(bones)},
