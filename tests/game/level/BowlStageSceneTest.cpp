@@ -80,6 +80,8 @@ struct BowlTrace {
     // The forming dough's chains as the scene has them: how many bones rise when the mixer comes
     // over each one's flour bone (the first chain holding it, or the bone alone).
     std::vector<size_t> risingWith;
+    // The used flour box's flaps once the water is in (the box has long been home): 100 is shut.
+    float usedBoxFlapsAtMost = -1;
 };
 
 // The world box around every mesh below `root`.
@@ -292,6 +294,9 @@ protected:
                 if (share != (t.riseShares.empty() ? 0.0f : t.riseShares.back())) t.riseShares.push_back(share);
                 if (share > 0 && share < 0.5f) t.secondsPartlyRisen += dt;
             }
+            if (level->IsRiseWaterReady() && t.usedBoxFlapsAtMost < 0 && ui && ui->addFlourJoystick)
+                if (DynamicFlourBoxController* box = ui->addFlourJoystick->GetFlourBoxController())
+                    t.usedBoxFlapsAtMost = std::min(box->GetWeightBS(box->Close_1), box->GetWeightBS(box->Close_2));
             if (!t.mixed && level->IsMixingReady()) t.mixed = frame;
             if (t.mixed && t.cameraLeavesAfterMixed < 0) {
                 SceneObject* rig = world.Find("CameraRig");
@@ -416,6 +421,10 @@ TEST_P(BowlStageSceneTest, TheFlourBoxPoursDownIntoTheBowl) {
     EXPECT_LT(t.pourFacingUpAtMost, -0.42f);
     EXPECT_LT(t.pourOpeningFarthest, 0.2f);
     EXPECT_LT(t.pourStreamEndFarthest, 0.236f);
+}
+
+TEST_P(BowlStageSceneTest, TheUsedFlourBoxGoesHomeClosed) {
+    EXPECT_FLOAT_EQ(Trace().usedBoxFlapsAtMost, 100.0f);
 }
 
 TEST_P(BowlStageSceneTest, TheJugAndTheMixerNeverMeet) {
