@@ -65,6 +65,11 @@ std::vector<int> MakeBonesPhysical(SceneWriter& s, int skinned, const MeshInfo& 
     return bones;
 }
 
+Vec3 PositionOf(SceneWriter& s, int object) {
+    const Json& p = s.Object(object)["position"];
+    return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+}
+
 Json Ids(const std::vector<int>& ids) {
     Json a = Json::array();
     for (int id : ids) a.push_back(id);
@@ -99,7 +104,17 @@ void AddDoughBodies(MainScene& main, int& ready, int& target) {
     const int dough = main.kitchen.dough;
     const MeshInfo& mesh = MeshRegistry::Get("dough");
     std::vector<int> bones = MakeBonesPhysical(s, dough, mesh, kDoughLayer, 0.02f);
-    for (int bone : bones) s.Object(bone)["scale"] = ToJson(Vec3::One() * 0.001f);
+    // Shrunk to nothing, the bones pull the dough's skin into a web between their points; they
+    // wait at the matching flour bones drawn a fifth of the way in toward the heap's foot, deep
+    // inside the flour, so the web never shows through it.
+    const Vec3 doughAt = PositionOf(s, dough);
+    const Json& heapBones = s.Fields(ComponentOf(s, main.kitchen.flourHeap, "SkinnedMesh"))["bones"];
+    for (size_t i = 0; i < bones.size(); ++i) {
+        s.Object(bones[i])["scale"] = ToJson(Vec3::One() * 0.001f);
+        if (i >= heapBones.size()) continue;
+        const Vec3 flour = PositionOf(s, heapBones[i].get<int>());
+        s.Object(bones[i])["position"] = ToJson(Vec3{flour.x * 0.8f, flour.y * 0.8f, flour.z * 0.8f} - doughAt);
+    }
     // Chains (index = layer × 25 + row × 5 + col). A bone rises with the first chain that holds
     // it. Each bone of the front and the middle of the heap, where the mixer starts, has a chain
     // of its own: it rises only when the mixer comes over its flour bone, so the dough grows with
@@ -123,10 +138,7 @@ void AddDoughBodies(MainScene& main, int& ready, int& target) {
                                 {"bonesChains", chains}});
 
     // The target only lends its bones' positions: the rough ball the mixed dough lands as.
-    Json& doughObject = s.Object(dough);
-    Vec3 at{doughObject["position"][0].get<float>(), doughObject["position"][1].get<float>(),
-            doughObject["position"][2].get<float>()};
-    int targetObject = s.AddObject("DoughMixingTarget", main.kitchen.bowl, at);
+    int targetObject = s.AddObject("DoughMixingTarget", main.kitchen.bowl, doughAt);
     std::vector<int> targetBones = s.AddBones(targetObject, mesh, 0, "Lump");
     for (int bone : targetBones)
         s.AddComponent(bone, "RigidBody", Json{{"useGravity", false}, {"isKinematic", true}});
