@@ -177,6 +177,7 @@ void Animator::Enter(int state, float normalizedTime) {
         }
     }
     entryPending_ = true;
+    if (resolved_) FindLateTargets(state);
 }
 
 void Animator::Rebind() {
@@ -191,48 +192,62 @@ void Animator::WarnTarget(bool& warned, const std::string& path, const std::stri
          problem);
 }
 
+// Finds one channel's target. An object that is not there is reported only when asked: a
+// state's objects may be placed below the animator after it starts (FindLateTargets).
+void Animator::ResolveChannel(Channel& ch, bool reportMissingObject) {
+    Transform& root = GetTransform();
+    ch.transform.Reset();
+    ch.mesh.Reset();
+    ch.renderer.Reset();
+    ch.material.reset();
+    ch.meshData = nullptr;
+    ch.blendShape = -1;
+    ch.hasLast = ch.hasFrom = false;
+    const ClipCurve& c = *ch.key;
+    const std::string what = std::string(PropertyText(ch.kind)) +
+                             (c.name.empty() ? "" : " \"" + c.name + "\"") + " in " +
+                             ch.clip->assetPath;
+    Transform* t = c.path.empty() ? &root : root.Find(c.path);
+    if (!t) {
+        if (reportMissingObject) WarnTarget(ch.warned, c.path, what, "no such object below the animator");
+        return;
+    }
+    ch.transform = t;
+    if (ch.kind == ClipProperty::BlendShape) {
+        SkinnedMesh* mesh = t->GetSceneObject().GetComponent<SkinnedMesh>();
+        if (!mesh) {
+            WarnTarget(ch.warned, c.path, what, "the object has no SkinnedMesh");
+            return;
+        }
+        ch.mesh = mesh;
+        if (BlendShapeOf(*mesh, ch.meshData, ch.blendShape, c.name) < 0 && mesh->sharedMesh)
+            WarnTarget(ch.warned, c.path, what, "its mesh has no blend shape of that name");
+    } else if (ch.kind == ClipProperty::MaterialFloat || ch.kind == ClipProperty::MaterialColor) {
+        Renderer* r = t->GetSceneObject().GetComponent<Renderer>();
+        if (!r) {
+            WarnTarget(ch.warned, c.path, what, "the object has no renderer");
+            return;
+        }
+        ch.renderer = r;
+        if (!MaterialOf(*r, c.materialSlot, ch.material, ch.hasLast))
+            WarnTarget(ch.warned, c.path, what, "the renderer has no such material slot");
+    }
+}
+
+// On entering a state: the objects its clip animates that were not there before are looked up
+// again (a box a button has since placed in a slot), and reported if they are still missing.
+void Animator::FindLateTargets(int state) {
+    for (int index : stateData_[static_cast<size_t>(state)].channels) {
+        Channel& ch = channels_[static_cast<size_t>(index)];
+        if (!ch.transform) ResolveChannel(ch, true);
+    }
+}
+
 void Animator::Resolve() {
     resolved_ = true;
+    for (Channel& ch : channels_) ResolveChannel(ch, false);
+    if (state_ >= 0) FindLateTargets(state_);
     Transform& root = GetTransform();
-    for (Channel& ch : channels_) {
-        ch.transform.Reset();
-        ch.mesh.Reset();
-        ch.renderer.Reset();
-        ch.material.reset();
-        ch.meshData = nullptr;
-        ch.blendShape = -1;
-        ch.hasLast = ch.hasFrom = false;
-        const ClipCurve& c = *ch.key;
-        const std::string what = std::string(PropertyText(ch.kind)) +
-                                 (c.name.empty() ? "" : " \"" + c.name + "\"") + " in " +
-                                 ch.clip->assetPath;
-        Transform* t = c.path.empty() ? &root : root.Find(c.path);
-        if (!t) {
-            WarnTarget(ch.warned, c.path, what, "no such object below the animator");
-            continue;
-        }
-        ch.transform = t;
-        if (ch.kind == ClipProperty::BlendShape) {
-            SkinnedMesh* mesh = t->GetSceneObject().GetComponent<SkinnedMesh>();
-            if (!mesh) {
-                WarnTarget(ch.warned, c.path, what, "the object has no SkinnedMesh");
-                continue;
-            }
-            ch.mesh = mesh;
-            if (BlendShapeOf(*mesh, ch.meshData, ch.blendShape, c.name) < 0 && mesh->sharedMesh)
-                WarnTarget(ch.warned, c.path, what, "its mesh has no blend shape of that name");
-        } else if (ch.kind == ClipProperty::MaterialFloat ||
-                   ch.kind == ClipProperty::MaterialColor) {
-            Renderer* r = t->GetSceneObject().GetComponent<Renderer>();
-            if (!r) {
-                WarnTarget(ch.warned, c.path, what, "the object has no renderer");
-                continue;
-            }
-            ch.renderer = r;
-            if (!MaterialOf(*r, c.materialSlot, ch.material, ch.hasLast))
-                WarnTarget(ch.warned, c.path, what, "the renderer has no such material slot");
-        }
-    }
     for (size_t k = 0; k < bindingData_.size(); ++k) {
         const ParameterBinding& b = active_->bindings[k];
         BindingData& d = bindingData_[k];

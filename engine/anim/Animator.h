@@ -124,6 +124,8 @@ private:
     void Restart();
     void Enter(int state, float normalizedTime);
     void Resolve();
+    void ResolveChannel(Channel& ch, bool reportMissingObject);
+    void FindLateTargets(int state);
     int FindTransition() const;
     bool Holds(const AnimatorTransition& t) const;
     void TakeTransition(int index);

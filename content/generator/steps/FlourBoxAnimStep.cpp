@@ -69,8 +69,23 @@ void WriteFlourBoxAnimator(ContentContext& ctx) {
         const Quat pourTurn = flourboxes::PourRotation();
         ctx.WriteJson(FlyClip(i), Flight("flour_box_fly_" + key, path, slot, slotTurn, pour, pourTurn, false,
                                          kFlySeconds, "OnEndFlyFlourBoxToBowl"));
-        ctx.WriteJson(BackClip(i), Flight("flour_box_back_" + key, path, slot, slotTurn, pour, pourTurn, true,
-                                          kBackSeconds, "OnEndFlyFlourBoxToBack"));
+        Json backClip = Flight("flour_box_back_" + key, path, slot, slotTurn, pour, pourTurn, true, kBackSeconds,
+                           "OnEndFlyFlourBoxToBack");
+        // The used box shuts its flaps on the way home, one after the other, before it rises
+        // off the bowl: it stands back in its slot closed, as it came (straight keys: a smooth curve
+        // would swing a flap past shut).
+        const std::string model = flourboxes::BoxModelPath(i);
+        for (int flap = 0; flap < 2; ++flap) {
+            const float from = 0.12f * static_cast<float>(flap);
+            backClip["curves"].push_back(Json{{"path", model},
+                                          {"property", "blendShape.Close " + std::to_string(flap + 1)},
+                                          {"interpolation", "linear"},
+                                          {"keys", Json::array({Json{{"t", 0}, {"v", 0}},
+                                                                Json{{"t", Tidy(from)}, {"v", 0}},
+                                                                Json{{"t", Tidy(from + 0.2f)}, {"v", 100}},
+                                                                Json{{"t", Tidy(kBackSeconds)}, {"v", 100}}})}});
+        }
+        ctx.WriteJson(BackClip(i), backClip);
         std::string fly = "AddFlour_" + key;
         std::string back = "Back_" + key;
         parameters.push_back(Json{{"name", fly}, {"type", "trigger"}});

@@ -15,6 +15,9 @@ inline constexpr int kSlots = 3;
 // "AddFlour_" + key and "Back".
 inline std::string SlotKey(int i) { return "BOX_" + std::to_string(i + 1); }
 inline std::string SlotName(int i) { return "Box_" + std::to_string(i + 1); }
+// The root of every flour box template, and so of the copy the flour button places in a slot.
+inline constexpr const char* kBoxName = "FlourBox";
+inline std::string BoxModelPath(int i) { return SlotName(i) + "/" + kBoxName + "/Model"; }
 
 // Back left of the bowl, each turned a little as if set down by hand (scene space).
 inline Vec3 SlotPosition(int i) {

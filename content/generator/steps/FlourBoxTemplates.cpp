@@ -6,6 +6,7 @@
 #include "lib/Palette.h"
 #include "lib/SceneWriter.h"
 #include "steps/BowlEffects.h"
+#include "steps/FlourBoxSlots.h"
 #include "steps/RecipeCatalogue.h"
 
 namespace knead::content {
@@ -15,7 +16,9 @@ namespace {
 void WriteFlourBox(ContentContext& ctx, const palette::FlourDef& f) {
     const MeshInfo& mesh = MeshRegistry::Get("flour_box_" + f.file);
     SceneWriter s("FlourBox_" + f.key);
-    int root = s.AddObject("FlourBox_" + f.key);
+    // One name for every flour's box: the flour boxes' animator closes the flaps of whichever box
+    // a slot holds on its flight home, and finds it by its path.
+    int root = s.AddObject(std::string(flourboxes::kBoxName));
     // The model is what the pouring control tips; the controller stays upright on the root.
     int model = s.AddObject("Model", root);
     std::vector<int> bones = s.AddBones(model, mesh);

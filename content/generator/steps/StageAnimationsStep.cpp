@@ -84,15 +84,21 @@ std::string WriteBowlStage(ContentContext& ctx, const std::string& heap, const s
     const Vec3 flat{1, 0.02f, 1};
     Json empty = Json::array();
     empty.push_back(Curve(heap, "localScale", Json::array({Key(0, ToJson(flat))}), "constant"));
+    // The forming dough waits inside the heap (its bones shrunk to a web between their points)
+    // and grows with it from a point, so the web never shows through the flour or on the floor.
+    const Vec3 point = Vec3::One() * 0.001f;
+    empty.push_back(Curve(dough, "localScale", Json::array({Key(0, ToJson(point))}), "constant"));
     if (!water.empty()) empty.push_back(Curve(water, "localScale", Json::array({Key(0, ToJson(flat))}), "constant"));
     std::string emptyClip = WriteClip(ctx, "bowl_empty", 0.1f, empty);
 
     // The flour piles up while it pours: 2.4 s of holding the flour control.
     const float flourSeconds = 2.4f;
     Json flour = Json::array();
-    flour.push_back(Curve(heap, "localScale",
-                          Json::array({Key(0, ToJson(flat)), Key(flourSeconds * 0.35f, ToJson(Vec3{0.8f, 0.45f, 0.8f})),
-                                       Key(flourSeconds, ToJson(Vec3::One()))})));
+    for (const std::string& inHeap : {heap, dough})
+        flour.push_back(Curve(inHeap, "localScale",
+                              Json::array({Key(0, ToJson(inHeap == heap ? flat : point)),
+                                           Key(flourSeconds * 0.35f, ToJson(Vec3{0.8f, 0.45f, 0.8f})),
+                                           Key(flourSeconds, ToJson(Vec3::One()))})));
     std::string flourClip = WriteClip(ctx, "bowl_flour_rise", flourSeconds, flour,
                                       Json::array({Event(flourSeconds, "OnRiseFlourReady")}));
 

@@ -164,6 +164,27 @@ TEST_F(AnimatorTargetTest, BlendShapesAreFoundAgainWhenTheMeshChanges) {
     (void)a;
 }
 
+// An object placed below the animator after it started (a box a button puts in a slot) is found
+// when a state animating it is entered; a state that is not entered reports nothing.
+TEST_F(AnimatorTargetTest, ObjectsPlacedAfterTheStartAreFoundWhenTheirStateIsEntered) {
+    Write("anim/lid.clip.json", R"({"length": 1, "curves": [
+        {"path": "Slot/Box", "property": "blendShape.Rise", "keys": [{"t": 0, "v": 100}, {"t": 1, "v": 100}]}]})");
+    Write("anim/lid.controller.json", R"({"parameters": [{"name": "Close", "type": "trigger"}],
+        "states": [{"name": "Idle"}, {"name": "Close", "clip": "anim/lid.clip.json"}],
+        "transitions": [{"from": "Idle", "to": "Close", "conditions": [{"parameter": "Close"}]}]})");
+    SceneObject* slot = world.CreateObject("Slot", &rig->GetTransform());
+    LogCapture log;
+    Animator* a = AddAnimator(rig, "anim/lid.controller.json");
+    Frames(2);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    SkinnedMesh* box = world.CreateObject("Box", &slot->GetTransform())->AddComponent<SkinnedMesh>();
+    box->sharedMesh = MeshWithShapes();
+    a->SetTrigger("Close");
+    Frames(2);
+    EXPECT_FLOAT_EQ(box->GetBlendShapeWeight(1), 100.0f);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
 TEST_F(AnimatorTargetTest, MissingTargetsAreReportedOnceAndSkipped) {
     world.DestroyImmediate(flag);
     world.DestroyImmediate(&body->GetSceneObject());

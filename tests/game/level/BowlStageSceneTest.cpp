@@ -74,6 +74,14 @@ struct BowlTrace {
     // Seconds each stage's looping sound played during its stage, and after it was over.
     float flourLoop = 0, flourLoopAfter = 0, waterLoop = 0, waterLoopAfter = 0, mixerLoop = 0, mixerLoopAfter = 0;  // seconds from the end of mixing to the camera's move to the board
     float piecesFarthestFromDough = 0;
+    // The forming dough's risen share each time it changed, up to the end of mixing.
+    std::vector<float> riseShares;
+    float secondsPartlyRisen = 0;  // with some of the dough risen, less than half
+    // The forming dough's chains as the scene has them: how many bones rise when the mixer comes
+    // over each one's flour bone (the first chain holding it, or the bone alone).
+    std::vector<size_t> risingWith;
+    // The used flour box's flaps once the water is in (the box has long been home): 100 is shut.
+    float usedBoxFlapsAtMost = -1;
 };
 
 // The world box around every mesh below `root`.
@@ -180,6 +188,9 @@ protected:
             if (t.picked && !t.mixed) {
                 for (const Ref<FillingAdhesive>& p : level->fillingParts) {
                     if (!p || !p->GetSceneObject().ActiveInHierarchy()) continue;
+                    // A piece on a water bone the mixer has shrunk away is gone with it (at
+                    // the water's origin) until mixing is done and it goes onto the dough.
+                    if (p->GetTransform().LossyScale().x < 0.05f) continue;
                     const Vec3 at = p->GetTransform().Position() - bowlAt;
                     t.lowestPiece = std::min(t.lowestPiece, at.y);
                     t.farthestPiece = std::max(t.farthestPiece, std::sqrt(at.x * at.x + at.z * at.z));
@@ -264,6 +275,28 @@ protected:
             if (SceneObject* jugObject = world.Find("Jug"); jugObject && !t.mixed)
                 if (SceneObject* mixerObject = world.Find("Mixer"))
                     if (BoxOf(jugObject->GetTransform()).Overlaps(BoxOf(mixerObject->GetTransform()))) ++t.jugMeetsMixer;
+            if (DoughController* ready = level->doughMixingReady.Get(); ready && !t.mixed) {
+                if (t.risingWith.empty()) {
+                    for (int i = 0; i < ready->BoneCount(); ++i) {
+                        size_t with = 1;
+                        for (const RigidbodysChain& c : ready->bonesChains) {
+                            bool holds = false;
+                            for (const Ref<RigidBody>& b : c.chain) holds = holds || b.Get() == ready->Bone(i);
+                            if (!holds) continue;
+                            with = 0;
+                            for (const Ref<RigidBody>& b : c.chain) with += ready->IndexBone(b.Get()) >= 0 ? 1 : 0;
+                            break;
+                        }
+                        t.risingWith.push_back(with);
+                    }
+                }
+                const float share = ready->GetPercentRiseBones();
+                if (share != (t.riseShares.empty() ? 0.0f : t.riseShares.back())) t.riseShares.push_back(share);
+                if (share > 0 && share < 0.5f) t.secondsPartlyRisen += dt;
+            }
+            if (level->IsRiseWaterReady() && t.usedBoxFlapsAtMost < 0 && ui && ui->addFlourJoystick)
+                if (DynamicFlourBoxController* box = ui->addFlourJoystick->GetFlourBoxController())
+                    t.usedBoxFlapsAtMost = std::min(box->GetWeightBS(box->Close_1), box->GetWeightBS(box->Close_2));
             if (!t.mixed && level->IsMixingReady()) t.mixed = frame;
             if (t.mixed && t.cameraLeavesAfterMixed < 0) {
                 SceneObject* rig = world.Find("CameraRig");
@@ -390,6 +423,10 @@ TEST_P(BowlStageSceneTest, TheFlourBoxPoursDownIntoTheBowl) {
     EXPECT_LT(t.pourStreamEndFarthest, 0.236f);
 }
 
+TEST_P(BowlStageSceneTest, TheUsedFlourBoxGoesHomeClosed) {
+    EXPECT_FLOAT_EQ(Trace().usedBoxFlapsAtMost, 100.0f);
+}
+
 TEST_P(BowlStageSceneTest, TheJugAndTheMixerNeverMeet) {
     // Their flights in and back, the pour and the stirring: not even the boxes round them touch.
     EXPECT_EQ(Trace().jugMeetsMixer, 0);
@@ -405,6 +442,33 @@ TEST_P(BowlStageSceneTest, TheFillingStaysInTheKneadedDough) {
     EXPECT_EQ(t.piecesShownWhileKneading, 9u);
     // On the dough: no farther from a bone than its reach (2 cm at the bone's size).
     EXPECT_LT(t.piecesFarthestFromDough, 0.05f);
+}
+
+TEST_P(BowlStageSceneTest, TheDoughNeverStopsBetweenHalfAndFourFifthsRisen) {
+    // Half risen, the level shrinks the whole heap away within a second, and only touching the
+    // heap raises more dough; at four fifths it raises the rest. So every bone either rises
+    // alone, and those are fewer than half, or brings at least four fifths of the dough.
+    const std::vector<size_t>& with = Trace().risingWith;
+    ASSERT_EQ(with.size(), 50u);
+    size_t alone = 0;
+    for (size_t n : with) {
+        if (n == 1) ++alone;
+        else EXPECT_GE(n * 5, with.size() * 4) << n << " bones rise together";
+    }
+    EXPECT_LT(alone * 2, with.size());
+}
+
+TEST_P(BowlStageSceneTest, TheDoughRisesWithTheStirring) {
+    const std::vector<float>& shares = Trace().riseShares;
+    ASSERT_GE(shares.size(), 2u);
+    EXPECT_FLOAT_EQ(shares.back(), 1.0f);
+    // Stirring over the heap's front and middle raises the dough there a few bones at a time, a
+    // good part of it, for a second or so before the far part brings the rest (at 3 frames a
+    // second the mixer covers a third of a second's stirring between two looks).
+    EXPECT_LE(shares.front(), 0.16f);
+    const bool slow = GetParam() < 30;
+    EXPECT_GE(Trace().secondsPartlyRisen, slow ? 1.0f / static_cast<float>(GetParam()) - 1e-4f : 0.6f);
+    EXPECT_GE(shares[shares.size() - 2], slow ? 0.1f : 0.3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, BowlStageSceneTest, ::testing::Values(60, 3),

@@ -66,6 +66,11 @@ std::vector<int> MakeBonesPhysical(SceneWriter& s, int skinned, const MeshInfo& 
     return bones;
 }
 
+Vec3 PositionOf(SceneWriter& s, int object) {
+    const Json& p = s.Object(object)["position"];
+    return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+}
+
 Json Ids(const std::vector<int>& ids) {
     Json a = Json::array();
     for (int id : ids) a.push_back(id);
@@ -93,34 +98,48 @@ int AddFlourBody(MainScene& main) {
                                {"rigidbodies", Ids(bones)}});
 }
 
-// The dough that forms: its bones wait shrunk to nothing inside the heap and rise, column by
-// column, into the ball its target describes, growing to half again their size.
+// The dough that forms: its bones wait shrunk to nothing inside the heap and rise into the ball
+// its target describes, growing to half again their size.
 void AddDoughBodies(MainScene& main, int& ready, int& target) {
     SceneWriter& s = main.scene;
     const int dough = main.kitchen.dough;
     const MeshInfo& mesh = MeshRegistry::Get("dough");
     std::vector<int> bones = MakeBonesPhysical(s, dough, mesh, kDoughLayer, 0.02f);
-    for (int bone : bones) s.Object(bone)["scale"] = ToJson(Vec3::One() * 0.001f);
-    // Chains (index = layer × 25 + row × 5 + col): the front two rows rise together first, and
-    // any other bone brings all the rest. The rows alone stay below half, so the heap is not
-    // shrunk away before the whole dough has been called up: every later touch either stays
-    // under half or raises everything at once.
-    Json front = Json::array(), all = Json::array();
+    // Shrunk to nothing, the bones pull the dough's skin into a web between their points; they
+    // wait at the matching flour bones drawn a fifth of the way in toward the heap's foot, deep
+    // inside the flour, so the web never shows through it.
+    const Vec3 doughAt = PositionOf(s, dough);
+    const Json& heapBones = s.Fields(ComponentOf(s, main.kitchen.flourHeap, "SkinnedMesh"))["bones"];
+    for (size_t i = 0; i < bones.size(); ++i) {
+        s.Object(bones[i])["scale"] = ToJson(Vec3::One() * 0.001f);
+        if (i >= heapBones.size()) continue;
+        const Vec3 flour = PositionOf(s, heapBones[i].get<int>());
+        s.Object(bones[i])["position"] = ToJson(Vec3{flour.x * 0.8f, flour.y * 0.8f, flour.z * 0.8f} - doughAt);
+    }
+    // Chains (index = layer × 25 + row × 5 + col). A bone rises with the first chain that holds
+    // it. Each bone of the front and the middle of the heap, where the mixer starts, has a chain
+    // of its own: it rises only when the mixer comes over its flour bone, so the dough grows with
+    // the stirring. Those are the first three rows but for the sides of the second and third, and
+    // the middle of the fourth: 24 bones, fewer than half, so stirring there never makes the level
+    // shrink the heap away. The last chain holds every bone: a bone of the heap's sides or back
+    // brings the whole dough, so it is done once the mixer has been over the far part too. Once
+    // half the dough has risen the heap is gone within a second or so and nothing is left to
+    // touch, so no touch may leave the dough between half and four fifths risen.
+    Json chains = Json::array(), all = Json::array();
     for (size_t k = 0; k < bones.size(); ++k) {
-        if ((k % 25) / 5 < 2) front.push_back(bones[k]);
+        const size_t row = (k % 25) / 5, col = k % 5;
+        if (row == 0 || (row <= 2 && col >= 1 && col <= 3) || (row == 3 && col == 2))
+            chains.push_back(Json{{"chain", Json::array({bones[k]})}});
         all.push_back(bones[k]);
     }
-    Json chains = Json::array({Json{{"chain", front}}, Json{{"chain", all}}});
+    chains.push_back(Json{{"chain", all}});
     ready = s.AddComponent(dough, "DoughController",
                            Json{{"skinnedMeshRenderer", ComponentOf(s, dough, "SkinnedMesh")},
                                 {"rigidbodies", Ids(bones)},
                                 {"bonesChains", chains}});
 
     // The target only lends its bones' positions: the rough ball the mixed dough lands as.
-    Json& doughObject = s.Object(dough);
-    Vec3 at{doughObject["position"][0].get<float>(), doughObject["position"][1].get<float>(),
-            doughObject["position"][2].get<float>()};
-    int targetObject = s.AddObject("DoughMixingTarget", main.kitchen.bowl, at);
+    int targetObject = s.AddObject("DoughMixingTarget", main.kitchen.bowl, doughAt);
     std::vector<int> targetBones = s.AddBones(targetObject, mesh, 0, "Lump");
     for (int bone : targetBones)
         s.AddComponent(bone, "RigidBody", Json{{"useGravity", false}, {"isKinematic", true}});
