@@ -1,6 +1,8 @@
 // Sticking filling pieces to bones: the stick routine and the (unused by the level) dive.
 #include "game/props/FillingAdhesive.h"
 
+#include <algorithm>
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
@@ -18,6 +20,8 @@ namespace {
 
 // A bone shrunk to nothing is given a little size before a piece goes under it, so the piece's
 // kept world pose stays finite (under a zero scale it would divide by zero).
+float MaxComponent(const Vec3& v) { return std::max(v.x, std::max(v.y, v.z)); }
+
 void GiveSize(Transform& bone) {
     Vec3 s = bone.LocalScale();
     if (s.x * s.y * s.z == 0.0f) bone.SetLocalScale(s + Vec3::One() * 0.01f);
@@ -58,9 +62,13 @@ void FillingAdhesive::SetNewParent(SceneObject* new_parent, float scaleMultiplie
 void FillingAdhesive::Rehome(Transform* new_parent) {
     if (!new_parent) return;
     StopAllRoutines();
+    MoveUnder(*new_parent);
+}
+
+void FillingAdhesive::MoveUnder(Transform& new_parent) {
     Transform& t = GetTransform();
-    t.SetParent(new_parent, true);
-    const Vec3 s = new_parent->LossyScale();
+    t.SetParent(&new_parent, true);
+    const Vec3 s = new_parent.LossyScale();
     auto part = [](float want, float has) { return has != 0.0f ? want / has : want; };
     t.SetLocalScale({part(restScale.x, s.x), part(restScale.y, s.y), part(restScale.z, s.z)});
 }
@@ -83,10 +91,21 @@ Routine FillingAdhesive::ScaleControl_Coroutine(SceneObject* new_parent) {
     Transform& bone = parent->GetTransform();
     GiveSize(bone);
     GetTransform().SetParent(&bone, true);
+    // Only a piece glued to the water lets go of a shrinking bone (see kLetGoAtShare); one the
+    // dough carries rides its bone as it is.
+    const bool onWater = glue && parentRigidbody && &parentRigidbody->GetSceneObject() == parent.Get();
+    const float gluedScale = MaxComponent(bone.LossyScale());
     for (;;) {
         if (!self || !parent) co_return;
         Transform& t = self->GetTransform();
         if ((parent->GetTransform().LocalScale() - Vec3::Zero()).SqrLength() < 1e-10f) co_return;
+        if (onWater && MaxComponent(parent->GetTransform().LossyScale()) < kLetGoAtShare * gluedScale) {
+            LevelManager* level = LevelManager::Instance();
+            if (Transform* container = level ? level->FillingContainer.Get() : nullptr) {
+                self->MoveUnder(*container);
+                co_return;
+            }
+        }
         if (self->moveToCenter) {
             t.SetLocalPosition(
                 MoveTowards(t.LocalPosition(), Vec3::Zero(), 0.05f * Time::FixedDeltaTime()));

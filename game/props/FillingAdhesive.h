@@ -37,8 +37,17 @@ public:
     // stuck to goes away.
     void Rehome(Transform* new_parent);
 
+    // How far a water bone may shrink under a glued piece before the piece lets go of it and
+    // stays where it is in the bowl (in the filling container) until the mixed dough takes it:
+    // the mixer shrinks the water away while the dough rises, and a piece riding its bone down
+    // would vanish for a second before the dough is there to hold it.
+    static constexpr float kLetGoAtShare = 0.8f;
+
     Routine ScaleControl_Coroutine(SceneObject* new_parent);
     Routine Diving_Coroutine();
+
+private:
+    void MoveUnder(Transform& new_parent);
 };
 
 }  // namespace knead

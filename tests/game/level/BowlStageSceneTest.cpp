@@ -58,6 +58,7 @@ struct BowlTrace {
     size_t itemsWholeAtEnd = 0;    // items still whole just after the colour phase ended
     float lowestPiece = 1e9f;      // the lowest filling piece below the bowl's origin, pick to mixed
     float farthestPiece = 0;       // the farthest piece from the bowl's axis, pick to mixed
+    float smallestPiece = 1e9f;    // the smallest piece's share of its starting size, pick to mixed
     int lumpsDissolved = 0;
     float lumpFarthestFromMixer = 0;  // the mixer head's distance from a lump when it began to shrink
     bool cloneHasColliders = false, cloneSeen = false;
@@ -188,9 +189,7 @@ protected:
             if (t.picked && !t.mixed) {
                 for (const Ref<FillingAdhesive>& p : level->fillingParts) {
                     if (!p || !p->GetSceneObject().ActiveInHierarchy()) continue;
-                    // A piece on a water bone the mixer has shrunk away is gone with it (at
-                    // the water's origin) until mixing is done and it goes onto the dough.
-                    if (p->GetTransform().LossyScale().x < 0.05f) continue;
+                    t.smallestPiece = std::min(t.smallestPiece, p->GetTransform().LossyScale().x / p->restScale.x);
                     const Vec3 at = p->GetTransform().Position() - bowlAt;
                     t.lowestPiece = std::min(t.lowestPiece, at.y);
                     t.farthestPiece = std::max(t.farthestPiece, std::sqrt(at.x * at.x + at.z * at.z));
@@ -361,6 +360,8 @@ TEST_P(BowlStageSceneTest, TheFillingStaysInTheBowlUntilMixed) {
     // drop to the end of mixing.
     EXPECT_GT(t.lowestPiece, 0.022f);
     EXPECT_LT(t.farthestPiece, 0.236f);
+    // And it stays in sight: no piece shrinks away with the water while the dough rises.
+    EXPECT_GT(t.smallestPiece, 0.6f);
 }
 
 TEST_P(BowlStageSceneTest, TheBowlsContentsStayInTheBowl) {
