@@ -18,6 +18,7 @@
 #include "engine/ui/Screen.h"
 #include "game/bot/BotView.h"
 #include "game/core/GameManager.h"
+#include "support/MainSceneFixture.h"
 
 using namespace knead;
 
@@ -28,27 +29,12 @@ struct ScreenShape {
     int width, height;
 };
 
-class StageHintsSceneTest : public ::testing::TestWithParam<ScreenShape> {
+class StageHintsSceneTest : public knead::testing::MainSceneFixture,
+                            public ::testing::WithParamInterface<ScreenShape> {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("knead-hints-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Prefs::Open((dir / "prefs.json").string());
-        AssetStore::Clear();
-        AssetStore::SetContentRoot(KNEAD_TEST_CONTENT_DIR);
-        Screen::SetSize(GetParam().width, GetParam().height);
-        world = std::make_unique<World>();
-        world->CreateObject("GameManager")->AddComponent<GameManager>();
-        ASSERT_TRUE(world->LoadSceneNow("MAIN"));
-        for (int i = 0; i < 3; ++i) world->RunFrame(1.0f / 60);
-    }
-    void TearDown() override {
-        world.reset();
-        AssetStore::Clear();
-        Screen::Reset();
-        Prefs::Close();
-        std::filesystem::remove_all(dir);
+        MainSceneFixture::SetUp();
+        Open(GetParam().width, GetParam().height);
     }
     UiRect RectOf(Transform& control, const std::string& path) {
         Transform* t = control.Find(path);
@@ -56,8 +42,6 @@ protected:
         RectTransform* r = t ? t->GetSceneObject().GetComponent<RectTransform>() : nullptr;
         return r ? r->ScreenRect() : UiRect{};
     }
-    std::filesystem::path dir;
-    std::unique_ptr<World> world;
 };
 
 TEST_P(StageHintsSceneTest, OneInstructionAndTheHandOverTheBowl) {
