@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/scene/Object.h"
+#include "game/core/Order.h"
 #include "game/core/PlayerData.h"
 #include "game/core/SingletonParent.h"
-#include "game/recipes/Order.h"
 
 namespace knead {
 

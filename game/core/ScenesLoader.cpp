@@ -13,7 +13,6 @@
 #include "engine/app/AppInfo.h"
 #include "engine/services/analytics/GameAnalyticsClient.h"
 #include "game/core/GameManager.h"
-#include "game/services/AmplitudeHelper.h"
 
 namespace knead {
 
@@ -95,7 +94,7 @@ void ScenesLoader::RegisterLevelComplete(int reward) {
     int level = GetCurrentLevel();
     if (auto ga = GameAnalyticsClient::Instance())
         ga->AddProgressionEvent(ProgressionStatus::Complete, std::to_string(level));
-    if (AmplitudeHelper* amp = AmplitudeHelper::Inctance()) amp->LevelCompleted(level);
+    if (levelCompletedHook_) levelCompletedHook_(level);
     gm->playerData.AddMoney(reward);
     gm->playerData.CountCompletedLevel();
     gm->playerData.SaveData();

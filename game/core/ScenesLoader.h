@@ -20,6 +20,7 @@ public:
 
     int GetCurrentLevel() const;
     bool IsFirstLevel() const;
+    // Books the current level as completed: analytics, the reward, the save record.
     void RegisterLevelComplete(int reward);
     void Next();
 
@@ -31,11 +32,18 @@ public:
     // "prefs-<version>.json", with anything but letters, digits, '.', '-' and '_' as '_'.
     static std::string StoreCopyName(const std::string& version);
 
+    // Told the number of every level booked as completed, after the progression event and
+    // before the reward: the product analytics sit above the core and set it from their own
+    // room. One listener; null for none.
+    using LevelCompletedHook = void (*)(int level);
+    static void SetLevelCompletedHook(LevelCompletedHook hook) { levelCompletedHook_ = hook; }
+
 private:
     void KeepStoreOfVersion(const std::string& version);
     Routine Start_Game();
     void LoadScene(const std::string& sceneName);
     static Ref<ScenesLoader> instance;
+    static inline LevelCompletedHook levelCompletedHook_ = nullptr;
     bool isInstance_ = false;
 };
 

@@ -12,8 +12,8 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/dough/BoneReduce.h"
 #include "game/level/LevelManager.h"
+#include "game/props/BoneReduce.h"
 #include "game/props/FillingAdhesive.h"
 
 namespace knead {

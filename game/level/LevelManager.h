@@ -14,8 +14,8 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "game/core/Order.h"
 #include "game/core/SingletonParent.h"
-#include "game/recipes/Order.h"
 
 namespace knead {
 

@@ -12,8 +12,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/scene/World.h"
-#include "game/dough/BoneReduce.h"
 #include "game/level/LevelManager.h"
+#include "game/props/BoneReduce.h"
 
 namespace knead {
 

@@ -5,7 +5,7 @@
 #include "engine/scene/Fields.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneObject.h"
-#include "game/recipes/Order.h"
+#include "game/core/Order.h"
 
 namespace knead {
 

@@ -8,7 +8,7 @@
 #include "engine/scene/Fields.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneObject.h"
-#include "game/recipes/Order.h"
+#include "game/core/Order.h"
 #include "game/recipes/SO_FlourData.h"
 
 namespace knead {

@@ -9,7 +9,7 @@
 #include "engine/render/ColorSource.h"
 #include "engine/render/Material.h"
 #include "engine/scene/World.h"
-#include "game/recipes/Order.h"
+#include "game/core/Order.h"
 #include "game/recipes/SO_ShapeMaterials.h"
 
 namespace knead {

@@ -7,6 +7,7 @@
 #include "engine/app/AppInfo.h"
 #include "engine/app/Settings.h"
 #include "engine/services/analytics/AnalyticsSinks.h"
+#include "game/core/ScenesLoader.h"
 
 namespace knead {
 
@@ -97,6 +98,16 @@ void AmplitudeHelper::LevelStarted(int level_id) {
 void AmplitudeHelper::LevelCompleted(int level_id) {
     SendEvent("level_completed", {{"level_id", level_id}});
 }
+
+namespace {
+// The scene loader books completed levels without knowing the analytics; this tells them.
+[[maybe_unused]] const bool kLevelCompletedHook = [] {
+    ScenesLoader::SetLevelCompletedHook([](int level) {
+        if (AmplitudeHelper* amp = AmplitudeHelper::Inctance()) amp->LevelCompleted(level);
+    });
+    return true;
+}();
+}  // namespace
 
 void AmplitudeHelper::LevelFailed(int level_id) {
     SendEvent("level_failed", {{"level_id", level_id}});

@@ -1,5 +1,5 @@
 // The shared shrinking pass of dough and water bones.
-#include "game/dough/BoneReduce.h"
+#include "game/props/BoneReduce.h"
 
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Transform.h"
