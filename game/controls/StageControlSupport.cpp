@@ -3,8 +3,8 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Time.h"
+#include "game/controls/ControlLevel.h"
 #include "game/core/ScenesLoader.h"
-#include "game/level/LevelManager.h"
 #include "game/services/VibrationManager.h"
 
 namespace knead::stagecontrols {
@@ -19,8 +19,9 @@ void ShowFirstLevelHelper(const Ref<SceneObject>& helper) {
 }
 
 void TouchVibration() {
-    LevelManager* level = LevelManager::Instance();
-    if (VibrationManager* v = level ? level->vibrationManager.Get() : nullptr) v->PlayShortVibration();
+    ControlLevel* level = ControlLevel::Current();
+    if (VibrationManager* v = level ? level->GetVibrationManager() : nullptr)
+        v->PlayShortVibration();
 }
 
 void PressGate::Shown() {

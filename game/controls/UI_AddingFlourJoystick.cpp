@@ -11,9 +11,9 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/ProgressBar.h"
+#include "game/controls/ControlLevel.h"
 #include "game/controls/ControlSounds.h"
 #include "game/controls/StageControlSupport.h"
-#include "game/level/LevelManager.h"
 #include "game/props/DynamicFlourBoxController.h"
 
 namespace knead {
@@ -74,7 +74,8 @@ void UI_AddingFlourJoystick::OnPointerUp(PointerEventData&) {
 void UI_AddingFlourJoystick::ForceStop() {
     isTouch = false;
     StopAllRoutines();
-    if (LevelManager* level = LevelManager::Instance()) backCoroutine = level->StartRoutine(Back_Coroutine());
+    if (ControlLevel* level = ControlLevel::Current())
+        backCoroutine = level->RoutineHost().StartRoutine(Back_Coroutine());
 }
 
 void UI_AddingFlourJoystick::PlayFlourSound() { KeepLoopPlaying(FlourEmitter, "flourfall"); }

@@ -7,9 +7,9 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/ProgressBar.h"
+#include "game/controls/ControlLevel.h"
 #include "game/controls/ControlSounds.h"
 #include "game/controls/StageControlSupport.h"
-#include "game/level/LevelManager.h"
 #include "game/props/MaterialAnimator.h"
 
 namespace knead {
@@ -63,7 +63,8 @@ void UI_AddingWaterJoystick::OnPointerDown(PointerEventData&) {
     stagecontrols::TouchVibration();
     stagecontrols::Show(ui_help, false);
     SetJugSpeed(1);
-    if (LevelManager* level = LevelManager::Instance()) level->StartRoutine(Touch_Coroutine());
+    if (ControlLevel* level = ControlLevel::Current())
+        level->RoutineHost().StartRoutine(Touch_Coroutine());
 }
 
 void UI_AddingWaterJoystick::OnPointerUp(PointerEventData&) {

@@ -7,14 +7,11 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
+#include "game/controls/ControlLevel.h"
 #include "game/controls/ControlSounds.h"
 #include "game/core/ScenesLoader.h"
 #include "game/dough/DoughController.h"
-#include "game/level/LevelManager.h"
 #include "game/services/VibrationManager.h"
-#include "game/ui/UI_FinalWindow.h"
-#include "game/ui/UI_MainManager.h"
-#include "game/ui/UI_ResultCell.h"
 
 namespace knead {
 
@@ -66,15 +63,16 @@ void UI_BakingJoystick::OnEnable() {
 }
 
 void UI_BakingJoystick::OnDisable() {
-    if (LevelManager* level = LevelManager::Instance()) level->StopRoutine(controlSliderCoroutine);
+    if (ControlLevel* level = ControlLevel::Current())
+        level->RoutineHost().StopRoutine(controlSliderCoroutine);
 }
 
 void UI_BakingJoystick::OnPointerDown(PointerEventData& eventData) {
     if (!gate_.Press(eventData.frame) || isReady || isClick) return;
-    LevelManager* level = LevelManager::Instance();
+    ControlLevel* level = ControlLevel::Current();
     if (!level) return;
-    level->StopRoutine(controlSliderCoroutine);
-    controlSliderCoroutine = level->StartRoutine(ControlSlider_Coroutine());
+    level->RoutineHost().StopRoutine(controlSliderCoroutine);
+    controlSliderCoroutine = level->RoutineHost().StartRoutine(ControlSlider_Coroutine());
     SetShown(ui_help, false);
 }
 
@@ -103,25 +101,22 @@ void UI_BakingJoystick::OnPointerUp(PointerEventData&) {
     if (!gate_.Release() || isReady || isClick) return;
     isClick = true;
     const float v = controlSlider ? controlSlider->Value() : 0.0f;
-    LevelManager* level = LevelManager::Instance();
-    DoughController* dough = level ? level->doughBaking.Get() : nullptr;
-    UI_ResultCell* cell = nullptr;
-    if (UI_MainManager* ui = UI_MainManager::Instance())
-        if (UI_FinalWindow* window = ui->finalWindow.Get()) cell = window->bakingCell.Get();
+    ControlLevel* level = ControlLevel::Current();
+    DoughController* dough = level ? level->GetDoughBaking() : nullptr;
     if (v < minGreenZone) {
         if (dough) dough->SetBakingMaterialFinalColor(true, 0.1f);
-        if (cell) cell->Init(rawBread, false);
+        if (level) level->ShowBakingResult(rawBread, false);
         resultRight = false;
     } else if (v > maxGreenZone) {
         // Darkened by three tenths at each of its two steps: about half as bright, dark bread.
         if (dough) dough->SetBakingMaterialFinalColor(false, kBurntDarkening);
-        if (cell) cell->Init(burnBread, false);
+        if (level) level->ShowBakingResult(burnBread, false);
         resultRight = false;
     } else {
-        if (cell) cell->Init(normalBread, true);
+        if (level) level->ShowBakingResult(normalBread, true);
         resultRight = true;
     }
-    if (level) level->StopRoutine(controlSliderCoroutine);
+    if (level) level->RoutineHost().StopRoutine(controlSliderCoroutine);
     if (ProgressBar* bar = controlSlider.Get()) bar->GetSceneObject().SetActive(false);
     // The one attempt is spent: the first level's help has nothing left to say.
     SetShown(ui_firstLevelHelper, false);
@@ -146,11 +141,11 @@ Routine UI_BakingJoystick::TouchBaking_Coroutine() {
         const float dt = Time::FixedDeltaTime();
         // Clamped so the last step lands on 1 exactly instead of a hair past it.
         percent = std::min(1.0f, percent + dt * 0.5f);
-        LevelManager* level = LevelManager::Instance();
-        DoughController* dough = level ? level->doughBaking.Get() : nullptr;
+        ControlLevel* level = ControlLevel::Current();
+        DoughController* dough = level ? level->GetDoughBaking() : nullptr;
         if (dough) {
             dough->BakingMaterial(percent);
-            dough->ModelingDough(level->doughModelingResult.Get());
+            dough->ModelingDough(level->GetDoughModelingResult());
             if (!dough->IsMaxBakingScaleReady()) {
                 Transform& t = dough->GetTransform();
                 t.SetLocalScale(t.LocalScale() + Vec3(dt, dt, dt) * 0.1f);
@@ -164,16 +159,16 @@ Routine UI_BakingJoystick::TouchBaking_Coroutine() {
     StopLoop(StoveFireEmitter);
     for (auto& ps : stoveFirePS)
         if (ParticleEffect* p = ps.Get()) p->Stop();
-    LevelManager* level = LevelManager::Instance();
+    ControlLevel* level = ControlLevel::Current();
     if (!isReady && level) level->OnBakingDone();
     isReady = true;
-    if (level) level->StartRoutine(HideLater(stoveFire, 0.3f));
+    if (level) level->RoutineHost().StartRoutine(HideLater(stoveFire, 0.3f));
 }
 
 Routine UI_BakingJoystick::Vibration_Coroutine() {
     auto vibrate = [] {
-        if (LevelManager* level = LevelManager::Instance())
-            if (VibrationManager* v = level->vibrationManager.Get()) v->PlayShortVibration();
+        if (ControlLevel* level = ControlLevel::Current())
+            if (VibrationManager* v = level->GetVibrationManager()) v->PlayShortVibration();
     };
     vibrate();
     for (;;) {

@@ -16,16 +16,15 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/scene/World.h"
 #include "engine/ui/ProgressBar.h"
+#include "game/controls/ControlLevel.h"
 #include "game/controls/ControlSounds.h"
 #include "game/controls/StageControlSupport.h"
 #include "game/controls/UI_AddingWaterJoystick.h"
 #include "game/dough/DoughController.h"
-#include "game/level/LevelManager.h"
 #include "game/props/LumpController.h"
 #include "game/props/Mixer.h"
 #include "game/props/WaterMeshController.h"
 #include "game/services/VibrationManager.h"
-#include "game/ui/UI_MainManager.h"
 
 namespace knead {
 
@@ -137,7 +136,7 @@ void UI_MixingJoystick::OnDrag(PointerEventData& eventData) {
         const float dz = z - center2D.y;
         if (dx * dx + dz * dz <= radius * radius) t.SetPosition({x, at.y, z});
     }
-    LevelManager* level = LevelManager::Instance();
+    ControlLevel* level = ControlLevel::Current();
     mixingColorsProgress += Time::FixedDeltaTime() * kColorsPerDrag;
     if (mixingColorsProgress >= 1) {
         mixingColorsProgress = 1;
@@ -181,8 +180,9 @@ void UI_MixingJoystick::StopMixingStage(std::function<void()> action) {
     StopAllRoutines();
     GetSceneObject().SetActive(false);
     vibrationCoroutine.Reset();
-    if (LevelManager* level = LevelManager::Instance())
-        mixerUpCoroutine = level->StartRoutine(MixerReturn_Coroutine(std::move(action)));
+    if (ControlLevel* level = ControlLevel::Current())
+        mixerUpCoroutine =
+            level->RoutineHost().StartRoutine(MixerReturn_Coroutine(std::move(action)));
 }
 
 Routine UI_MixingJoystick::MixerDown_Coroutine() {
@@ -197,7 +197,7 @@ Routine UI_MixingJoystick::MixerDown_Coroutine() {
             co_await WaitPhysicsStep();
         }
     }
-    LevelManager* level = LevelManager::Instance();
+    ControlLevel* level = ControlLevel::Current();
     if (!level || !level->IsMixingColorsReady()) {
         PlayEffects(true);
         ShowActivated(true);
@@ -235,13 +235,12 @@ Routine UI_MixingJoystick::MixerReturn_Coroutine(std::function<void()> callback)
 }
 
 Routine UI_MixingJoystick::Touch_Coroutine() {
-    LevelManager* level = LevelManager::Instance();
-    UI_MainManager* ui = UI_MainManager::Instance();
-    UI_AddingWaterJoystick* waterControl = ui ? ui->addWaterJoystick.Get() : nullptr;
+    ControlLevel* level = ControlLevel::Current();
+    UI_AddingWaterJoystick* waterControl = level ? level->GetAddingWaterJoystick() : nullptr;
     Ref<Animator> waterBSAnimator = waterControl ? waterControl->waterBSAnimator : Ref<Animator>();
     float blend_value = waterBSAnimator ? waterBSAnimator->GetFloat(kWaterBlend) : 0.0f;
     float rotationSpeed = 300;
-    WaterMeshController* water = level ? level->waterController.Get() : nullptr;
+    WaterMeshController* water = level ? level->GetWaterController() : nullptr;
     if (!waterClone && water) {
         // A physics-free copy of the water swirls around the mixer while the real one spins.
         SceneObject* copy = World::Current().Instantiate(water->GetSceneObject());
@@ -251,14 +250,14 @@ Routine UI_MixingJoystick::Touch_Coroutine() {
         copy->GetTransform().SetPosition(water->GetTransform().Position());
     }
     auto colorsMixed = [] {
-        LevelManager* l = LevelManager::Instance();
+        ControlLevel* l = ControlLevel::Current();
         return l && l->IsMixingColorsReady();
     };
     if (colorsMixed()) rotationSpeed = 0;
     while (isTouch) {
         const float step = Time::FixedDeltaTime();
         if (level) {
-            if (WaterMeshController* w = level->waterController.Get())
+            if (WaterMeshController* w = level->GetWaterController())
                 w->GetTransform().Rotate({0, step * rotationSpeed, 0});
         }
         const bool mixed = colorsMixed();
@@ -286,8 +285,8 @@ Routine UI_MixingJoystick::Touch_Coroutine() {
 
 Routine UI_MixingJoystick::MixingColors_Coroutine() {
     while (true) {
-        LevelManager* level = LevelManager::Instance();
-        DoughController* flour = level ? level->doughMixingStart.Get() : nullptr;
+        ControlLevel* level = ControlLevel::Current();
+        DoughController* flour = level ? level->GetDoughMixingStart() : nullptr;
         SceneObject* m = mixer.Get();
         Transform* c = center.Get();
         if (flour && m && c) flour->MixingColorDough(m->GetTransform().Position(), c->Position(), radius);
@@ -298,8 +297,9 @@ Routine UI_MixingJoystick::MixingColors_Coroutine() {
 Routine UI_MixingJoystick::Vibration_Coroutine() {
     while (true) {
         if (isDrag) {
-            LevelManager* level = LevelManager::Instance();
-            if (VibrationManager* v = level ? level->vibrationManager.Get() : nullptr) v->PlayShortVibration();
+            ControlLevel* level = ControlLevel::Current();
+            if (VibrationManager* v = level ? level->GetVibrationManager() : nullptr)
+                v->PlayShortVibration();
         }
         co_await WaitSeconds(Random::Range(0.04f, 0.06f));
     }

@@ -3,17 +3,17 @@
 
 #include <algorithm>
 
-#include "engine/physics/RigidBody.h"
 #include "engine/base/Random.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Screen.h"
+#include "game/controls/ControlLevel.h"
 #include "game/controls/ControlSounds.h"
 #include "game/core/ScenesLoader.h"
 #include "game/dough/DoughController.h"
-#include "game/level/LevelManager.h"
 #include "game/services/VibrationManager.h"
 
 namespace knead {
@@ -58,8 +58,8 @@ void UI_ModelingJoystick::OnBeginDrag(PointerEventData& eventData) {
     lastStepPosition_ = eventData.position;
     stepCredit_ = 0.0f;
     if (SceneObject* help = ui_help.Get()) help->SetActive(false);
-    if (LevelManager* level = LevelManager::Instance())
-        if (VibrationManager* v = level->vibrationManager.Get()) v->PlayShortVibration();
+    if (ControlLevel* level = ControlLevel::Current())
+        if (VibrationManager* v = level->GetVibrationManager()) v->PlayShortVibration();
     StopRoutine(soundsCoroutine);
     soundsCoroutine = StartRoutine(PlaybackSounds_Coroutine());
 }
@@ -75,7 +75,7 @@ void UI_ModelingJoystick::OnDrag(PointerEventData& eventData) {
     lastStepPosition_ = eventData.position;
     for (int k = 1; k <= steps; ++k) {
         DragStep(from + (eventData.position - from) * (static_cast<float>(k) / static_cast<float>(steps)));
-        LevelManager* level = LevelManager::Instance();
+        ControlLevel* level = ControlLevel::Current();
         if (!level || level->IsModelingDoughReady()) return;
     }
 }
@@ -83,9 +83,9 @@ void UI_ModelingJoystick::OnDrag(PointerEventData& eventData) {
 void UI_ModelingJoystick::DragStep(Vec2 screenPosition) {
     Vec3 point;
     if (!CastPointer(screenPosition, point)) return;
-    LevelManager* level = LevelManager::Instance();
-    DoughController* dough = level ? level->doughModeling.Get() : nullptr;
-    DoughController* result = level ? level->doughModelingResult.Get() : nullptr;
+    ControlLevel* level = ControlLevel::Current();
+    DoughController* dough = level ? level->GetDoughModeling() : nullptr;
+    DoughController* result = level ? level->GetDoughModelingResult() : nullptr;
     if (!dough || !result) return;
     dough->ModelingDough(result, point, point - old_point);
     ProgressBar* bar = ui_modelingProgress.Get();

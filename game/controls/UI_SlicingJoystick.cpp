@@ -5,9 +5,9 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
+#include "game/controls/ControlLevel.h"
 #include "game/controls/ControlSounds.h"
 #include "game/core/ScenesLoader.h"
-#include "game/level/LevelManager.h"
 #include "game/services/VibrationManager.h"
 
 namespace knead {
@@ -20,8 +20,8 @@ constexpr float kTravelSpeed = 2.1f;
 constexpr float kSawSpeed = 1.8f;
 
 VibrationManager* LevelVibration() {
-    LevelManager* level = LevelManager::Instance();
-    return level ? level->vibrationManager.Get() : nullptr;
+    ControlLevel* level = ControlLevel::Current();
+    return level ? level->GetVibrationManager() : nullptr;
 }
 }  // namespace
 
@@ -140,9 +140,10 @@ Routine UI_SlicingJoystick::Slicing_Coroutine() {
                                                         bread->speedRiseBlendShape);
                     riseBSReady = bread->parts[i].IsMaximumBlendShapeWeightReady();
                 } else if (!reduceStarted) {
-                    if (LevelManager* level = LevelManager::Instance()) {
-                        reduceBSCoroutine = level->StartRoutine(ReduceBlandShapeWeight_Coroutine(
-                            slicedBreadController, i, bread->speedReduceBlendShape));
+                    if (ControlLevel* level = ControlLevel::Current()) {
+                        reduceBSCoroutine =
+                            level->RoutineHost().StartRoutine(ReduceBlandShapeWeight_Coroutine(
+                                slicedBreadController, i, bread->speedReduceBlendShape));
                         reduceStarted = true;
                     }
                 }
@@ -153,10 +154,10 @@ Routine UI_SlicingJoystick::Slicing_Coroutine() {
     // Cut through.
     isSlicing = false;
     bread = slicedBreadController.Get();
-    LevelManager* level = LevelManager::Instance();
+    ControlLevel* level = ControlLevel::Current();
     if (bread && level)
-        level->StartRoutine(
-            ReduceBlandShapeWeight_Coroutine(slicedBreadController, i, bread->speedReduceBlendShape));
+        level->RoutineHost().StartRoutine(ReduceBlandShapeWeight_Coroutine(
+            slicedBreadController, i, bread->speedReduceBlendShape));
     if (bread) {
         if (RigidBody* body = bread->parts[i].rigidbody.Get()) {
             body->SetKinematic(false);
@@ -175,9 +176,11 @@ Routine UI_SlicingJoystick::Slicing_Coroutine() {
         MoveKnifeToward(topPoint, kTravelSpeed);
         co_await WaitPhysicsStep();
     }
-    level = LevelManager::Instance();
+    level = ControlLevel::Current();
     bread = slicedBreadController.Get();
-    if (level && bread) level->StartRoutine(level->TurnPieceKinematic(bread->parts[i].rigidbody.Get()));
+    if (level && bread)
+        level->RoutineHost().StartRoutine(
+            level->TurnPieceKinematic(bread->parts[i].rigidbody.Get()));
 
     indexCurrentPart += 1;
     if (indexCurrentPart >= partCount - 1) {

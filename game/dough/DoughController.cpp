@@ -12,7 +12,7 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/level/LevelManager.h"
+#include "game/dough/DoughLevel.h"
 #include "game/props/BoneReduce.h"
 #include "game/props/FillingAdhesive.h"
 
@@ -23,7 +23,7 @@ KNEAD_REGISTER_COMPONENT(DoughController);
 namespace {
 
 bool LevelMixingReady() {
-    LevelManager* level = LevelManager::Instance();
+    DoughLevel* level = DoughLevel::Current();
     return level && level->IsMixingReady();
 }
 
@@ -326,8 +326,8 @@ void DoughController::AddFilling(int index, FillingAdhesive* filling) {
 
 RigidBody* DoughController::GlueFilling(SceneObject* filling) const {
     if (!filling || rigidbodies.empty()) return nullptr;
-    LevelManager* level = LevelManager::Instance();
-    Transform* container = level ? level->FillingContainer.Get() : nullptr;
+    DoughLevel* level = DoughLevel::Current();
+    Transform* container = level ? level->GetFillingContainer() : nullptr;
     if (!container || filling->GetTransform().Parent() != container) return nullptr;
     Vec3 p = filling->GetTransform().Position();
     RigidBody* best = Bone(0);

@@ -5,7 +5,7 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "game/dough/DoughController.h"
-#include "game/level/LevelManager.h"
+#include "game/dough/DoughLevel.h"
 
 namespace knead {
 
@@ -53,7 +53,7 @@ void DoughController::ModelingDough(DoughController* result, Vec3 point, Vec3 of
 
 Routine DoughController::ModelingDoughSpringEffect_Coroutine() {
     for (;;) {
-        LevelManager* level = LevelManager::Instance();
+        DoughLevel* level = DoughLevel::Current();
         if (level && level->IsModelingDoughReady()) co_return;
         const float step = 0.05f * Time::FixedDeltaTime();
         for (size_t i = 0; i < rigidbodies.size() && i < springEffectDatas.size(); ++i) {

@@ -5,17 +5,21 @@
 #include "engine/base/Random.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/controls/SlicedBreadController.h"
+#include "game/controls/UI_AddingWaterJoystick.h"
 #include "game/core/GameManager.h"
 #include "game/dough/DoughController.h"
 #include "game/level/CameraController.h"
+#include "game/props/FillingAdhesive.h"
 #include "game/props/WaterMeshController.h"
 #include "game/recipes/OrderDataHandler.h"
 #include "game/services/AudioManager.h"
 #include "game/services/VibrationManager.h"
 #include "game/ui/UI_FillingChoice.h"
+#include "game/ui/UI_FinalWindow.h"
 #include "game/ui/UI_FlourChoice.h"
 #include "game/ui/UI_MainManager.h"
 #include "game/ui/UI_OrderCard.h"
+#include "game/ui/UI_ResultCell.h"
 
 namespace knead {
 
@@ -30,6 +34,21 @@ template <class Lookup>
 auto Offered(const std::vector<int>& drawn, size_t k, Lookup lookup) {
     return lookup(k < drawn.size() ? drawn[k] : -1);
 }
+
+// The rooms below the level find it through their own interfaces; each answers the level
+// there is, or null.
+template <class Face>
+Face* TheLevel() {
+    return LevelManager::Instance();
+}
+
+[[maybe_unused]] const bool kLevelProvided = [] {
+    PropLevel::Provide(&TheLevel<PropLevel>);
+    DoughLevel::Provide(&TheLevel<DoughLevel>);
+    ControlLevel::Provide(&TheLevel<ControlLevel>);
+    ScreenLevel::Provide(&TheLevel<ScreenLevel>);
+    return true;
+}();
 
 }  // namespace
 
@@ -143,6 +162,47 @@ void LevelManager::SetupFilling(const std::shared_ptr<FillingData>& _fillingData
 Transform* LevelManager::GetFlourEffectsPoint() const {
     OrderDataHandler* handler = orderDataHandler.Get();
     return handler ? handler->FlourEffectsPoint.Get() : nullptr;
+}
+
+void LevelManager::AddFillingPart(FillingAdhesive* part) {
+    fillingParts.push_back(part);
+}
+
+Transform* LevelManager::GetFillingContainer() const {
+    return FillingContainer.Get();
+}
+WaterMeshController* LevelManager::GetWaterController() const {
+    return waterController.Get();
+}
+VibrationManager* LevelManager::GetVibrationManager() const {
+    return vibrationManager.Get();
+}
+AudioManager* LevelManager::GetAudioManager() const {
+    return audioManager.Get();
+}
+DoughController* LevelManager::GetDoughMixingStart() const {
+    return doughMixingStart.Get();
+}
+DoughController* LevelManager::GetDoughModeling() const {
+    return doughModeling.Get();
+}
+DoughController* LevelManager::GetDoughModelingResult() const {
+    return doughModelingResult.Get();
+}
+DoughController* LevelManager::GetDoughBaking() const {
+    return doughBaking.Get();
+}
+
+UI_AddingWaterJoystick* LevelManager::GetAddingWaterJoystick() const {
+    UI_MainManager* ui = UI_MainManager::Instance();
+    return ui ? ui->addWaterJoystick.Get() : nullptr;
+}
+
+void LevelManager::ShowBakingResult(std::shared_ptr<Texture> icon, bool right) {
+    UI_MainManager* ui = UI_MainManager::Instance();
+    UI_FinalWindow* window = ui ? ui->finalWindow.Get() : nullptr;
+    if (UI_ResultCell* cell = window ? window->bakingCell.Get() : nullptr)
+        cell->Init(std::move(icon), right);
 }
 
 void LevelManager::StartTimer(float time, std::function<void()> action) {

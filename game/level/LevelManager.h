@@ -1,5 +1,7 @@
 // The stage machine of one level: the order, the dough bodies and props of every stage, the
-// stage flags, and the feedback services the rest of the level borrows.
+// stage flags, and the feedback services the rest of the level borrows. The rooms below the
+// level reach it only through the small interfaces they own (PropLevel, DoughLevel,
+// ControlLevel, ScreenLevel), which it implements and provides (LevelManager.cpp).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,12 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "game/controls/ControlLevel.h"
 #include "game/core/Order.h"
 #include "game/core/SingletonParent.h"
+#include "game/dough/DoughLevel.h"
+#include "game/props/PropLevel.h"
+#include "game/ui/ScreenLevel.h"
 
 namespace knead {
 
@@ -28,10 +34,16 @@ class FillingController;
 class OrderDataHandler;
 class RigidBody;
 class SlicedBreadController;
+class Texture;
+class UI_AddingWaterJoystick;
 class VibrationManager;
 class WaterMeshController;
 
-class LevelManager : public SingletonParent {
+class LevelManager : public SingletonParent,
+                     public PropLevel,
+                     public DoughLevel,
+                     public ControlLevel,
+                     public ScreenLevel {
 public:
     // ---- scene references and tuning values, in declaration order ----
     Ref<OrderDataHandler> orderDataHandler;
@@ -98,19 +110,38 @@ public:
     void OnFirstFrame() override;
 
     // ---- properties ----
-    bool IsRiseWaterReady() const { return isRiseWaterReady; }
-    bool IsMixingReady() const { return mixingReady; }
-    bool IsMixingColorsReady() const { return mixingColorsReady; }
-    bool IsModelingDoughReady() const { return isModelingDoughReady; }
+    bool IsRiseWaterReady() const override { return isRiseWaterReady; }
+    bool IsMixingReady() const override { return mixingReady; }
+    bool IsMixingColorsReady() const override { return mixingColorsReady; }
+    bool IsModelingDoughReady() const override { return isModelingDoughReady; }
+
+    // ---- what the rooms below read through their interfaces ----
+    void AddFillingPart(FillingAdhesive* part) override;
+    Transform* GetFillingContainer() const override;
+    WaterMeshController* GetWaterController() const override;
+    const Template* GetSplashesWaterEffect() const override { return SplashesWaterEffect.get(); }
+    VibrationManager* GetVibrationManager() const override;
+    AudioManager* GetAudioManager() const override;
+    DoughController* GetDoughMixingStart() const override;
+    DoughController* GetDoughModeling() const override;
+    DoughController* GetDoughModelingResult() const override;
+    DoughController* GetDoughBaking() const override;
+    // The interface manager's water control, or null.
+    UI_AddingWaterJoystick* GetAddingWaterJoystick() const override;
+    // The result window's baking cell takes the bake's picture and verdict; nothing without one.
+    void ShowBakingResult(std::shared_ptr<Texture> icon, bool right) override;
+    // Routines that must outlive a switched-off prop or a hidden control run on the level.
+    Component& RoutineHost() override { return *this; }
 
     // ---- the order (LevelManager.cpp) ----
     // A flour button's pick: its box flies to the bowl ("AddFlour_" + trigger), the pick is
     // recorded, the kitchen is dressed and stage 1 starts.
-    void SetupFlour(const std::shared_ptr<FlourData>& flourData, const std::string& trigger);
+    void SetupFlour(const std::shared_ptr<FlourData>& flourData,
+                    const std::string& trigger) override;
     // A filling button's pick: recorded, the kitchen dressed, stage 2 starts.
-    void SetupFilling(const std::shared_ptr<FillingData>& _fillingData);
-    const Order& GetOriginalOrder() const { return originalOrder; }
-    Transform* GetFlourEffectsPoint() const;
+    void SetupFilling(const std::shared_ptr<FillingData>& _fillingData) override;
+    const Order& GetOriginalOrder() const override { return originalOrder; }
+    Transform* GetFlourEffectsPoint() const override;
 
     // ---- general timers (LevelManager.cpp) ----
     // Runs `action` after `time` seconds as a routine of this object.
@@ -127,27 +158,27 @@ public:
     void StartStage_3_Mixer();
     // Ending the colour phase breaks the filling, glues it to the water 1 s later and freezes
     // the flour body; false only clears the flag.
-    void SetIsMixingColorsReady(bool value);
+    void SetIsMixingColorsReady(bool value) override;
     void ForceDestructFilling();
     void ForceAdhesiveFilling();
-    void MixDough(RigidBody* bone);
-    void CreateMixingWaterEffect(Vec3 pos);
+    void MixDough(RigidBody* bone) override;
+    void CreateMixingWaterEffect(Vec3 pos) override;
     void CreateMixingDoughEffect(Vec3 pos);
-    float MixingDoughProgress();
-    void OnMixingReady();
+    float MixingDoughProgress() override;
+    void OnMixingReady() override;
     // Moves every filling piece, where it is in the world and at its own size, into the
     // filling container, or with a dough body onto that dough's nearest bones.
     void RehomeFilling(DoughController* dough);
 
     // ---- stages 4-6 and the result (LevelManagerFinish.cpp) ----
     // Starts baking on the first true.
-    void SetIsModelingDoughReady(bool value);
+    void SetIsModelingDoughReady(bool value) override;
     void Start_Stage_5_Baking();
-    void OnBakingDone();
+    void OnBakingDone() override;
     // Makes a cut-off slice kinematic 2 s later unless slicing is over by then; the slicing
     // control starts it on this object.
-    Routine TurnPieceKinematic(RigidBody* Body);
-    void OnSlicingDone();
+    Routine TurnPieceKinematic(RigidBody* Body) override;
+    void OnSlicingDone() override;
 
 private:
     // ---- the order (LevelManager.cpp) ----

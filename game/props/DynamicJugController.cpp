@@ -4,7 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/level/LevelManager.h"
+#include "game/props/PropLevel.h"
 
 namespace knead {
 
@@ -27,7 +27,7 @@ void DynamicJugController::OnCreate() {
 void DynamicJugController::ForcePauseAnimation_Begin() {
     if (!animator || animator->GetFloat(kSpeed) != -1.0f) return;
     animator->SetFloat(kSpeed, 0.0f);
-    LevelManager* level = LevelManager::Instance();
+    PropLevel* level = PropLevel::Current();
     if (level && level->IsRiseWaterReady() && waterModelGO) waterModelGO->SetActive(false);
 }
 

@@ -10,7 +10,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/scene/World.h"
-#include "game/level/LevelManager.h"
+#include "game/props/PropLevel.h"
 
 namespace knead {
 
@@ -37,7 +37,7 @@ void FillingAdhesive::OnFirstFrame() {
     glue = false;
     moveToCenter = true;
     restScale = GetTransform().LossyScale();
-    if (LevelManager* level = LevelManager::Instance()) level->fillingParts.push_back(this);
+    if (PropLevel* level = PropLevel::Current()) level->AddFillingPart(this);
 }
 
 void FillingAdhesive::ForceAdhesive(RigidBody* new_parent) {
@@ -54,8 +54,8 @@ void FillingAdhesive::SetNewParent(SceneObject* new_parent, float scaleMultiplie
     if (!new_parent) return;
     StopAllRoutines();
     GetTransform().SetLocalScale(GetTransform().LocalScale() * scaleMultiplier);
-    LevelManager* level = LevelManager::Instance();
-    Component* host = level ? static_cast<Component*>(level) : this;
+    PropLevel* level = PropLevel::Current();
+    Component* host = level ? &level->RoutineHost() : this;
     host->StartRoutine(ScaleControl_Coroutine(new_parent));
 }
 
@@ -100,8 +100,8 @@ Routine FillingAdhesive::ScaleControl_Coroutine(SceneObject* new_parent) {
         Transform& t = self->GetTransform();
         if ((parent->GetTransform().LocalScale() - Vec3::Zero()).SqrLength() < 1e-10f) co_return;
         if (onWater && MaxComponent(parent->GetTransform().LossyScale()) < kLetGoAtShare * gluedScale) {
-            LevelManager* level = LevelManager::Instance();
-            if (Transform* container = level ? level->FillingContainer.Get() : nullptr) {
+            PropLevel* level = PropLevel::Current();
+            if (Transform* container = level ? level->GetFillingContainer() : nullptr) {
                 self->MoveUnder(*container);
                 co_return;
             }

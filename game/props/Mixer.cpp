@@ -10,8 +10,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/scene/World.h"
-#include "game/level/LevelManager.h"
 #include "game/props/FillingController.h"
+#include "game/props/PropLevel.h"
 #include "game/props/WaterMeshController.h"
 
 namespace knead {
@@ -48,7 +48,7 @@ void Mixer::SetRotators(bool enabled) {
 }
 
 void Mixer::OnTriggerContact(Collider& other) {
-    LevelManager* level = LevelManager::Instance();
+    PropLevel* level = PropLevel::Current();
     if (!level || level->IsMixingReady()) return;
     SceneObject& touched = other.GetSceneObject();
     const Vec3 here = GetTransform().Position();
@@ -56,7 +56,7 @@ void Mixer::OnTriggerContact(Collider& other) {
 
     if (FillingController* item = touched.GetComponent<FillingController>()) {
         World::Current().Destroy(&other);
-        item->Destruct(level->FillingContainer.Get());
+        item->Destruct(level->GetFillingContainer());
         makeEffect();
         return;
     }
@@ -87,7 +87,7 @@ void Mixer::OnTriggerContact(Collider& other) {
     RigidBody* water = touched.GetComponent<RigidBody>();
     if (water && level->IsMixingColorsReady() && !level->IsMixingReady()) {
         water->SetKinematic(true);
-        if (level->waterController) level->waterController->StartReduceBone(water);
+        if (WaterMeshController* w = level->GetWaterController()) w->StartReduceBone(water);
         water->SetConstraints(RigidBodyConstraints::FreezeRotation);
     }
     makeEffect();

@@ -7,7 +7,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/scene/World.h"
-#include "game/level/LevelManager.h"
+#include "game/props/PropLevel.h"
 #include "game/services/SoundsManager.h"
 #include "game/services/VibrationManager.h"
 
@@ -17,13 +17,14 @@ KNEAD_REGISTER_COMPONENT(SplashesMaker);
 
 void SplashesMaker::OnTriggerContact(Collider& other) {
     if (isReady || other.GetSceneObject().layer != kWaterLayer) return;
-    LevelManager* level = LevelManager::Instance();
-    if (!level || !level->SplashesWaterEffect) return;
+    PropLevel* level = PropLevel::Current();
+    const Template* effect = level ? level->GetSplashesWaterEffect() : nullptr;
+    if (!effect) return;
     World& world = World::Current();
-    SceneObject* splash = world.Instantiate(*level->SplashesWaterEffect);
+    SceneObject* splash = world.Instantiate(*effect);
     if (splash) splash->GetTransform().SetPosition(GetTransform().Position());
     isReady = true;
-    if (level->vibrationManager) level->vibrationManager->PlayMiddleVibration();
+    if (VibrationManager* v = level->GetVibrationManager()) v->PlayMiddleVibration();
     if (Camera* camera = Camera::Main()) {
         SoundsManager::CreateSpatialSoundOnObject(SoundsManager::RandomClipFromBank("fillingfall"),
                                                   -1, true, &camera->GetSceneObject());

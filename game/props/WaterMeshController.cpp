@@ -12,8 +12,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/scene/World.h"
-#include "game/level/LevelManager.h"
 #include "game/props/BoneReduce.h"
+#include "game/props/PropLevel.h"
 
 namespace knead {
 
@@ -45,7 +45,7 @@ void WaterMeshController::ActivatePhysicsFreeze() {
 }
 
 void WaterMeshController::StartReduceBone(RigidBody* rb_bone) {
-    LevelManager* level = LevelManager::Instance();
+    PropLevel* level = PropLevel::Current();
     if (!level || !level->IsMixingColorsReady()) return;
     int k = IndexBone(rb_bone);
     if (k < 0) return;
@@ -70,8 +70,8 @@ void WaterMeshController::StartReduceRoutine() {
     if (reduceStarted_) return;
     reduceStarted_ = true;
     // Owned by the level, so it keeps shrinking after the water object is switched off.
-    LevelManager* level = LevelManager::Instance();
-    Component* host = level ? static_cast<Component*>(level) : this;
+    PropLevel* level = PropLevel::Current();
+    Component* host = level ? &level->RoutineHost() : this;
     reduceCoroutine = host->StartRoutine(Reduce_Coroutine());
 }
 

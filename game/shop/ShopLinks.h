@@ -1,5 +1,6 @@
 // The few calls the shops make into the rest of the gameplay scene (interface manager, decor),
-// gathered in one place so the shop classes stay independent of how those are reached.
+// gathered in one place so the shop classes stay independent of how those are reached. The
+// screens' room, above the shops, implements them (game/ui/ShopLinks.cpp).
 #pragma once
 
 namespace knead {

@@ -2,8 +2,8 @@
 #include "game/ui/UI_FillingButton.h"
 
 #include "engine/scene/TypeRegistry.h"
-#include "game/level/LevelManager.h"
 #include "game/recipes/FillingData.h"
+#include "game/ui/ScreenLevel.h"
 #include "game/ui/UiLabels.h"
 
 namespace knead {
@@ -18,15 +18,15 @@ void UI_FillingButton::Init(std::shared_ptr<FillingData> _data, std::function<vo
     if (!button) return;
     button->RemoveAllListeners();
     button->AddListener([this, clickAction = std::move(clickAction)] {
-        if (LevelManager* level = LevelManager::Instance()) level->SetupFilling(data);
+        if (ScreenLevel* level = ScreenLevel::Current()) level->SetupFilling(data);
         if (button) button->interactable = false;
         if (clickAction) clickAction();
     });
 }
 
 bool UI_FillingButton::IsOriginalOrderComponent() const {
-    LevelManager* level = LevelManager::Instance();
-    return level && data && level->originalOrder.filling == data;
+    ScreenLevel* level = ScreenLevel::Current();
+    return level && data && level->GetOriginalOrder().filling == data;
 }
 
 Transform* UI_FillingButton::GetParentForHelper() const {

@@ -9,10 +9,10 @@
 #include "engine/scene/TypeRegistry.h"
 #include "game/core/GameManager.h"
 #include "game/core/ScenesLoader.h"
-#include "game/level/LevelManager.h"
-#include "game/services/AudioManager.h"
 #include "game/recipes/FillingData.h"
 #include "game/recipes/FlourData.h"
+#include "game/services/AudioManager.h"
+#include "game/ui/ScreenLevel.h"
 #include "game/ui/UI_MainManager.h"
 #include "game/ui/UI_OrderCard.h"
 
@@ -54,11 +54,11 @@ void UI_FinalWindow::OnCreate() {
 }
 
 void UI_FinalWindow::Open(bool flourRight, bool fillingRight, int reward, int stars) {
-    LevelManager* level = LevelManager::Instance();
+    ScreenLevel* level = ScreenLevel::Current();
     if (level) {
-        if (AudioManager* audio = level->audioManager.Get())
+        if (AudioManager* audio = level->GetAudioManager())
             audio->PlaySoundUI(audio->UI_Sounds().Final);
-        level->StartRoutine(CrossFadeBackground_Coroutine());
+        level->RoutineHost().StartRoutine(CrossFadeBackground_Coroutine());
     }
     const Ref<SceneObject>* stars3[] = {&star_1, &star_2, &star_3};
     for (int i = 0; i < 3; ++i)
@@ -71,11 +71,9 @@ void UI_FinalWindow::Open(bool flourRight, bool fillingRight, int reward, int st
     if (Text* t = rewardTMP.Get()) t->text = std::to_string(reward);
     if (level) {
         if (UI_ResultCell* cell = flourCell.Get())
-            cell->Init(FlourIcon(level->originalOrder),
-                       flourRight);
+            cell->Init(FlourIcon(level->GetOriginalOrder()), flourRight);
         if (UI_ResultCell* cell = fillingCell.Get())
-            cell->Init(FillingIcon(level->originalOrder),
-                       fillingRight);
+            cell->Init(FillingIcon(level->GetOriginalOrder()), fillingRight);
     }
     currentReward = reward;
     for (const Ref<RectTransform>& c : flyingCoins)
@@ -126,8 +124,8 @@ Routine UI_FinalWindow::ClaimFlight_Coroutine(int32_t from, int32_t to) {
     Vec3 end = centreOf(coinTarget.Get());
     // The arc rises above the straight line by a fifth of its length, toward the screen's top.
     float lift = (end - start).Length() * 0.2f;
-    LevelManager* level = LevelManager::Instance();
-    AudioManager* audio = level ? level->audioManager.Get() : nullptr;
+    ScreenLevel* level = ScreenLevel::Current();
+    AudioManager* audio = level ? level->GetAudioManager() : nullptr;
     Transform* counter = coinCounter ? &coinCounter->GetTransform() : nullptr;
     const Vec3 counterScale = counter ? counter->LocalScale() : Vec3::One();
     int landed = 0;

@@ -6,9 +6,9 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/scene/World.h"
 #include "game/controls/UI_AddingFlourJoystick.h"
-#include "game/level/LevelManager.h"
 #include "game/props/DynamicFlourBoxController.h"
 #include "game/recipes/FlourData.h"
+#include "game/ui/ScreenLevel.h"
 #include "game/ui/UI_MainManager.h"
 #include "game/ui/UiLabels.h"
 
@@ -36,7 +36,7 @@ void UI_FlourButton::Init(std::shared_ptr<FlourData> _data, std::function<void()
         box->GetTransform().SetLocalPositionAndRotation(Vec3{}, Quat::Identity());
         boxController = box->GetComponent<DynamicFlourBoxController>();
         if (boxController) {
-            LevelManager* level = LevelManager::Instance();
+            ScreenLevel* level = ScreenLevel::Current();
             Transform* point = level ? level->GetFlourEffectsPoint() : nullptr;
             MoveEffect(boxController->flourPoofPS, point);
             MoveEffect(boxController->flourLoopDustPS, point);
@@ -51,15 +51,15 @@ void UI_FlourButton::Init(std::shared_ptr<FlourData> _data, std::function<void()
 void UI_FlourButton::OnPress(const std::function<void()>& clickAction) {
     UI_MainManager* ui = UI_MainManager::Instance();
     if (ui && ui->addFlourJoystick) ui->addFlourJoystick->SetFlourBoxController(boxController.Get());
-    if (LevelManager* level = LevelManager::Instance()) level->SetupFlour(data, animationKey);
+    if (ScreenLevel* level = ScreenLevel::Current()) level->SetupFlour(data, animationKey);
     // One press only: the window closes too, but a second tap in the same frame must not count.
     if (button) button->interactable = false;
     if (clickAction) clickAction();
 }
 
 bool UI_FlourButton::IsOriginalOrderComponent() const {
-    LevelManager* level = LevelManager::Instance();
-    return level && data && level->originalOrder.flour == data;
+    ScreenLevel* level = ScreenLevel::Current();
+    return level && data && level->GetOriginalOrder().flour == data;
 }
 
 Transform* UI_FlourButton::GetParentForHelper() const {

@@ -6,16 +6,16 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/core/GameManager.h"
-#include "game/level/LevelManager.h"
 #include "game/controls/UI_AddingFlourJoystick.h"
 #include "game/controls/UI_AddingWaterJoystick.h"
 #include "game/controls/UI_BakingJoystick.h"
 #include "game/controls/UI_MixingJoystick.h"
 #include "game/controls/UI_ModelingJoystick.h"
 #include "game/controls/UI_SlicingJoystick.h"
+#include "game/core/GameManager.h"
 #include "game/services/AudioManager.h"
 #include "game/services/VibrationManager.h"
+#include "game/ui/ScreenLevel.h"
 #include "game/ui/UI_BowlShop.h"
 #include "game/ui/UI_FillingChoice.h"
 #include "game/ui/UI_FinalWindow.h"
@@ -39,8 +39,8 @@ void SetActive(const Ref<T>& component, bool active) {
 }
 
 AudioManager* Audio() {
-    LevelManager* level = LevelManager::Instance();
-    return level ? level->audioManager.Get() : nullptr;
+    ScreenLevel* level = ScreenLevel::Current();
+    return level ? level->GetAudioManager() : nullptr;
 }
 }  // namespace
 
@@ -119,8 +119,9 @@ void UI_MainManager::PlaySound_RandomizedBuyFinal() {
 }
 
 void UI_MainManager::PlayTouchVibration() {
-    LevelManager* level = LevelManager::Instance();
-    if (level && level->vibrationManager) level->vibrationManager->PlayShortVibration();
+    ScreenLevel* level = ScreenLevel::Current();
+    if (VibrationManager* v = level ? level->GetVibrationManager() : nullptr)
+        v->PlayShortVibration();
 }
 
 }  // namespace knead

@@ -5,9 +5,9 @@
 #include "engine/scene/TypeRegistry.h"
 #include "game/core/GameManager.h"
 #include "game/core/ScenesLoader.h"
-#include "game/level/LevelManager.h"
 #include "game/services/AmplitudeHelper.h"
 #include "game/services/AudioManager.h"
+#include "game/ui/ScreenLevel.h"
 #include "game/ui/UI_BowlShop.h"
 #include "game/ui/UI_FlourChoice.h"
 #include "game/ui/UI_InfoWindow.h"
@@ -114,8 +114,9 @@ void UI_StartWindow::OnClickSound() {
     gm->playerData.soundON = !gm->playerData.soundON;
     gm->playerData.SaveData();
     UpdateSettingsView();
-    LevelManager* level = LevelManager::Instance();
-    if (level && level->audioManager) level->audioManager->UpdateSoundSettings();
+    ScreenLevel* level = ScreenLevel::Current();
+    if (AudioManager* audio = level ? level->GetAudioManager() : nullptr)
+        audio->UpdateSoundSettings();
     // Silent when sound has just gone off: the audio manager plays nothing then.
     PlayClick();
 }

@@ -1,10 +1,12 @@
-// The shops' calls into the interface manager and the kitchen decor.
+// The shops' calls into the interface manager, the level's audio and the kitchen decor. The
+// shops sit below the screens and know them only through game/shop/ShopLinks.h; the screens'
+// room answers for them here.
 #include "game/shop/ShopLinks.h"
 
 #include "engine/scene/SceneObject.h"
-#include "game/level/LevelManager.h"
 #include "game/recipes/DecorHandler.h"
 #include "game/services/AudioManager.h"
+#include "game/ui/ScreenLevel.h"
 #include "game/ui/UI_MainManager.h"
 #include "game/ui/UI_OrderCard.h"
 #include "game/ui/UI_Shop.h"
@@ -21,15 +23,19 @@ namespace {
 // interface source: a tick in the same frame as a press would otherwise cut the press's click
 // off (the interface source plays one sound at a time).
 void PlayOnOwnSource(Ref<AudioSource> UI_Sounds::*sound) {
-    LevelManager* level = LevelManager::Instance();
-    AudioManager* audio = level ? level->audioManager.Get() : nullptr;
+    ScreenLevel* level = ScreenLevel::Current();
+    AudioManager* audio = level ? level->GetAudioManager() : nullptr;
     if (audio) audio->PlayAudioClone(audio->UI_Sounds().*sound);
 }
 }  // namespace
 
-void PlayUnlockIteration() { PlayOnOwnSource(&UI_Sounds::RandomizedBuyIteration); }
+void PlayUnlockIteration() {
+    PlayOnOwnSource(&UI_Sounds::RandomizedBuyIteration);
+}
 
-void PlayUnlockFinal() { PlayOnOwnSource(&UI_Sounds::RandomizedBuyFinal); }
+void PlayUnlockFinal() {
+    PlayOnOwnSource(&UI_Sounds::RandomizedBuyFinal);
+}
 
 void UpdateMoney() {
     if (UI_MainManager* ui = UI_MainManager::Instance()) ui->UpdateMoneyUI();
