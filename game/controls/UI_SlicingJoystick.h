@@ -7,8 +7,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/IPointerPressHandler.h"
-#include "game/controls/SlicedBreadController.h"
 #include "game/controls/StageControlSupport.h"
+#include "game/props/SlicedBreadController.h"
 
 namespace knead {
 

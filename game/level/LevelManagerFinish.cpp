@@ -5,7 +5,6 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Time.h"
 #include "game/controls/ControlSounds.h"
-#include "game/controls/SlicedBreadController.h"
 #include "game/controls/UI_BakingJoystick.h"
 #include "game/controls/UI_ModelingJoystick.h"
 #include "game/controls/UI_SlicingJoystick.h"
@@ -13,6 +12,7 @@
 #include "game/dough/DoughController.h"
 #include "game/level/CameraController.h"
 #include "game/level/LevelManager.h"
+#include "game/props/SlicedBreadController.h"
 #include "game/ui/UI_FinalWindow.h"
 #include "game/ui/UI_MainManager.h"
 

@@ -20,7 +20,7 @@ struct BreadShapeData {
     // Set by the order handler; not read from the scene.
     BreadShape type = BreadShape::Round;
 
-    // Shows this set and hands its bodies and loaf to the level.
+    // Shows this set and hands its bodies and loaf to the level (the kitchen's dresser does it).
     void SettingShape();
     // Hides this set.
     void OffShape();

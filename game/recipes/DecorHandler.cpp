@@ -1,20 +1,16 @@
-// A decor model's stove materials, handed to the level's stove.
+// A decor model's stove materials, handed to the level's stove by the kitchen's dresser
+// (CatalogueDresser).
 #include "game/recipes/DecorHandler.h"
 
-#include "engine/scene/SceneObject.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/level/LevelManager.h"
-#include "game/recipes/OrderDataHandler.h"
+#include "game/recipes/CatalogueDresser.h"
 
 namespace knead {
 
 KNEAD_REGISTER_COMPONENT(DecorHandler);
 
 void DecorHandler::SetupMaterials() {
-    LevelManager* level = LevelManager::Instance();
-    if (!level) return;
-    if (OrderDataHandler* handler = level->GetSceneObject().GetComponent<OrderDataHandler>())
-        handler->SetStoveMaterials(specMaterials.get());
+    if (CatalogueDresser* dresser = CatalogueDresser::Current()) dresser->SetupMaterials(*this);
 }
 
 }  // namespace knead

@@ -4,6 +4,7 @@
 #include "engine/base/Random.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/painting/TextureMorphing.h"
+#include "game/recipes/CatalogueDresser.h"
 
 namespace knead {
 
@@ -86,8 +87,8 @@ void OrderDataHandler::SettingFlour(const std::shared_ptr<FlourData>& _data) {
 void OrderDataHandler::SettingFlour(int index) {
     std::shared_ptr<FlourData> entry = GetFlourgData(index);
     if (!entry) return;
-    if (TextureAddPixels* painter = flourColor.Get(); painter && entry->mainData)
-        painter->PixelColor = entry->mainData->colorForMixing;
+    CatalogueDresser* dresser = CatalogueDresser::Current();
+    if (dresser && entry->mainData) dresser->SetPainterColor(flourColor.Get(), entry->mainData->colorForMixing);
     entry->SettingFlour(currentShapeData.type, flourMixingTexture.Get());
 }
 
@@ -102,10 +103,8 @@ void OrderDataHandler::SettingFilling(int index) {
 
 void OrderDataHandler::SetStoveMaterials(const SO_SpecDecorMaterials* stoveMaterials) {
     if (!stoveMaterials) return;
-    if (MeshRenderer* r = stoveBase.Get()) r->SetMaterial(stoveMaterials->stoveBase);
-    if (MeshRenderer* r = stoveButtons.Get()) r->SetMaterial(stoveMaterials->stoveButtons);
-    if (MeshRenderer* r = stoveDoor.Get()) r->sharedMaterials = stoveMaterials->stoveDoor;
-    if (MeshRenderer* r = stoveDoorHandle.Get()) r->SetMaterial(stoveMaterials->stoveDoorHandle);
+    if (CatalogueDresser* dresser = CatalogueDresser::Current())
+        dresser->SetStoveMaterials(*this, *stoveMaterials);
 }
 
 }  // namespace knead

@@ -14,13 +14,13 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SkinnedMesh.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
-#include "engine/scene/Time.h"
 #include "engine/ui/PointerEventData.h"
-#include "game/controls/SlicedBreadController.h"
 #include "game/controls/UI_SlicingJoystick.h"
 #include "game/level/LevelManager.h"
+#include "game/props/SlicedBreadController.h"
 
 namespace knead {
 namespace {

@@ -1,5 +1,5 @@
 // The seam weights of one loaf part.
-#include "game/controls/SlicedBreadPartData.h"
+#include "game/props/SlicedBreadPartData.h"
 
 #include "engine/assets/Mesh.h"
 

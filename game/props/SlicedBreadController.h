@@ -8,7 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
-#include "game/controls/SlicedBreadPartData.h"
+#include "game/props/SlicedBreadPartData.h"
 
 namespace knead {
 

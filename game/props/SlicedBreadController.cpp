@@ -1,5 +1,5 @@
 // The sliced loaf's material swaps, baked look, filling pieces and physics switches.
-#include "game/controls/SlicedBreadController.h"
+#include "game/props/SlicedBreadController.h"
 
 #include "engine/base/Random.h"
 #include "engine/render/SkinnedMesh.h"
