@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header of a layer above its own, or a library header
 that only one layer may see (SDL, GL, OpenAL, JNI and Emscripten in the backends, Bullet in
-physics, libcurl in services). The layer picture is docs/architecture.md.
+physics, libcurl in services), or when a room of the game includes a room above it. The layer
+pictures are docs/architecture.md.
 
 Usage: check-layers.py [--root DIR]   (default: the repository holding this script)
 """
@@ -37,6 +38,23 @@ LAYERS = {
     "testing": ["services", "backends/sdl", "backends/openal"],
 }
 
+# Each room (folder) of game/ and the rooms it may include directly, closed the same way. A
+# room below the level reaches it through an interface it owns (game/core/LevelLink.h).
+GAME_ROOMS = {
+    "core": [],
+    "services": ["core"],
+    "painting": [],
+    "props": ["services", "painting"],
+    "dough": ["props"],
+    # The catalogue names the kitchen's dough bodies, loaf and painters by type.
+    "recipes": ["dough"],
+    "controls": ["recipes"],
+    "shop": ["services"],
+    "ui": ["controls", "shop"],
+    "level": ["ui"],
+    "bot": ["level"],
+}
+
 # Library headers and the engine folders allowed to include them.
 LIBRARIES = [
     (re.compile(r"^(SDL[^/]*\.h|SDL2/)"), ("backends/",), "SDL2"),
@@ -56,19 +74,30 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE = re.compile(r"\.(h|hpp|cpp|cc|inl)$")
 
 
-def closure():
+def closure(table=LAYERS):
     allowed = {}
 
     def reach(layer, seen):
-        for dep in LAYERS[layer]:
+        for dep in table[layer]:
             if dep not in seen:
                 seen.add(dep)
                 reach(dep, seen)
         return seen
 
-    for layer in LAYERS:
+    for layer in table:
         allowed[layer] = reach(layer, {layer})
     return allowed
+
+
+GAME_ALLOWED = closure(GAME_ROOMS)
+
+
+def game_room(rel):
+    """The room of a game path such as game/level/X.h, or None for a file directly in game/."""
+    parts = rel.split("/")
+    if len(parts) < 3 or parts[0] != "game":
+        return None
+    return parts[1]
 
 
 def engine_layer(rel):
@@ -100,6 +129,13 @@ def check_file(root, rel, allowed, problems):
                     continue
                 if own is not None and top == "game":
                     problems.append(f"{where}: engine code includes the game header {target}")
+                    continue
+                if in_game and top == "game":
+                    mine, theirs = game_room(rel), game_room(target)
+                    if theirs not in GAME_ROOMS:
+                        problems.append(f"{where}: includes {target} from an unknown room of the game")
+                    elif mine in GAME_ROOMS and theirs not in GAME_ALLOWED[mine]:
+                        problems.append(f"{where}: {mine} includes {target} from '{theirs}', a room above it")
                     continue
                 if top != "engine":
                     continue
@@ -141,6 +177,7 @@ def main():
     root = os.path.abspath(args.root)
 
     unknown = [layer for layer in LAYERS for dep in LAYERS[layer] if dep not in LAYERS]
+    unknown += [room for room in GAME_ROOMS for dep in GAME_ROOMS[room] if dep not in GAME_ROOMS]
     if unknown:
         print(f"check-layers: the table names unknown layers: {unknown}", file=sys.stderr)
         return 2
@@ -158,6 +195,9 @@ def main():
                 layer = engine_layer(rel)
                 if top == "engine" and layer not in LAYERS:
                     problems.append(f"{rel}: lies in '{layer}', which is no layer of the engine")
+                    continue
+                if top == "game" and game_room(rel) not in GAME_ROOMS:
+                    problems.append(f"{rel}: lies in no room of the game (docs/architecture.md)")
                     continue
                 check_file(root, rel, allowed, problems)
                 files += 1

@@ -35,6 +35,32 @@ CASES = [
     ("engine/testing/A.cpp", '#include "engine/backends/openal/OpenAlOutput.h"', True),
     ("engine/testing/A.cpp", "#include <AL/al.h>", False),                 # only through the backend
     ("game/level/A.cpp", "#include <nlohmann/json.hpp>", False),
+    # The game's rooms: downward includes pass, also across several rooms; upward ones and the
+    # old cycles (a prop, the dough, a control or a screen including the level; the catalogue
+    # dressing the interface; the core calling the analytics; the shops reaching the screens)
+    # are reported.
+    ("game/level/A.cpp", '#include "game/props/Mixer.h"', True),
+    ("game/bot/A.cpp", '#include "game/core/GameManager.h"', True),
+    ("game/services/A.cpp", '#include "game/core/GameManager.h"', True),
+    ("game/dough/A.cpp", '#include "game/props/FillingAdhesive.h"', True),
+    ("game/recipes/A.cpp", '#include "game/dough/DoughController.h"', True),
+    ("game/ui/A.cpp", '#include "game/shop/ShopLinks.h"', True),
+    ("game/ui/A.cpp", '#include "game/controls/UI_MixingJoystick.h"', True),
+    ("game/props/A.cpp", '#include "game/level/LevelManager.h"', False),
+    ("game/dough/A.cpp", '#include "game/level/LevelManager.h"', False),
+    ("game/controls/A.cpp", '#include "game/level/LevelManager.h"', False),
+    ("game/ui/A.cpp", '#include "game/level/LevelManager.h"', False),
+    ("game/controls/A.cpp", '#include "game/ui/UI_MainManager.h"', False),
+    ("game/recipes/A.cpp", '#include "game/ui/UI_MainManager.h"', False),
+    ("game/props/A.cpp", '#include "game/dough/DoughController.h"', False),
+    ("game/core/A.cpp", '#include "game/services/AmplitudeHelper.h"', False),
+    ("game/core/A.cpp", '#include "game/recipes/FlourData.h"', False),
+    ("game/shop/A.cpp", '#include "game/ui/UI_Shop.h"', False),
+    ("game/painting/A.cpp", '#include "game/core/GameManager.h"', False),
+    ("game/level/A.cpp", '#include "game/bot/Bot.h"', False),
+    ("game/level/A.cpp", '#include "game/nowhere/X.h"', False),        # no such room
+    ("game/nowhere/A.cpp", '#include "game/core/GameManager.h"', False),
+    ("game/A.cpp", '#include "game/core/GameManager.h"', False),         # in no room
 ]
 
 
