@@ -39,7 +39,7 @@ LAYERS = {
 }
 
 # Each room (folder) of game/ and the rooms it may include directly, closed the same way. A
-# room below the level reaches it through an interface it owns (game/core/LevelLink.h).
+# room below the level reaches it through an interface it owns (game/core/RoomLink.h).
 GAME_ROOMS = {
     "core": [],
     "services": ["core"],

@@ -1,26 +1,22 @@
 // What the stage controls ask of the level that runs them: the stage flags they read and set,
-// the stage events they end in, the bodies they work on, the feedback, the water control the
-// mixer follows, the result window's baking cell, and the level as the host of routines that
-// outlive a hidden control. The level implements it and provides itself (LevelLink); the
-// controls never include the level or the screens.
+// the stage events they end in, the bodies they work on, the feedback, and the level as the
+// host of routines that outlive a hidden control. The level implements it and provides itself
+// (RoomLink); the controls never include the level (what they ask of the screens is
+// ControlScreens).
 #pragma once
 
-#include <memory>
-
 #include "engine/routine/Routine.h"
-#include "game/core/LevelLink.h"
+#include "game/core/RoomLink.h"
 
 namespace knead {
 
 class Component;
 class DoughController;
 class RigidBody;
-class Texture;
-class UI_AddingWaterJoystick;
 class VibrationManager;
 class WaterMeshController;
 
-class ControlLevel : public LevelLink<ControlLevel> {
+class ControlLevel : public RoomLink<ControlLevel> {
 public:
     // ---- stage flags and events ----
     virtual bool IsMixingColorsReady() const = 0;
@@ -40,10 +36,6 @@ public:
     virtual DoughController* GetDoughBaking() const = 0;
     virtual WaterMeshController* GetWaterController() const = 0;
     virtual VibrationManager* GetVibrationManager() const = 0;
-    // The water control of the interface, whose blend the mixer's water copy starts from.
-    virtual UI_AddingWaterJoystick* GetAddingWaterJoystick() const = 0;
-    // Puts the bake's picture and verdict into the result window's baking cell, if there is one.
-    virtual void ShowBakingResult(std::shared_ptr<Texture> icon, bool right) = 0;
     virtual Component& RoutineHost() = 0;
 
 protected:

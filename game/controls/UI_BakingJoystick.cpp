@@ -8,6 +8,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/controls/ControlLevel.h"
+#include "game/controls/ControlScreens.h"
 #include "game/controls/ControlSounds.h"
 #include "game/core/ScenesLoader.h"
 #include "game/dough/DoughController.h"
@@ -103,17 +104,18 @@ void UI_BakingJoystick::OnPointerUp(PointerEventData&) {
     const float v = controlSlider ? controlSlider->Value() : 0.0f;
     ControlLevel* level = ControlLevel::Current();
     DoughController* dough = level ? level->GetDoughBaking() : nullptr;
+    ControlScreens* screens = ControlScreens::Current();
     if (v < minGreenZone) {
         if (dough) dough->SetBakingMaterialFinalColor(true, 0.1f);
-        if (level) level->ShowBakingResult(rawBread, false);
+        if (screens) screens->ShowBakingResult(rawBread, false);
         resultRight = false;
     } else if (v > maxGreenZone) {
         // Darkened by three tenths at each of its two steps: about half as bright, dark bread.
         if (dough) dough->SetBakingMaterialFinalColor(false, kBurntDarkening);
-        if (level) level->ShowBakingResult(burnBread, false);
+        if (screens) screens->ShowBakingResult(burnBread, false);
         resultRight = false;
     } else {
-        if (level) level->ShowBakingResult(normalBread, true);
+        if (screens) screens->ShowBakingResult(normalBread, true);
         resultRight = true;
     }
     if (level) level->RoutineHost().StopRoutine(controlSliderCoroutine);

@@ -17,6 +17,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/ProgressBar.h"
 #include "game/controls/ControlLevel.h"
+#include "game/controls/ControlScreens.h"
 #include "game/controls/ControlSounds.h"
 #include "game/controls/StageControlSupport.h"
 #include "game/controls/UI_AddingWaterJoystick.h"
@@ -236,7 +237,8 @@ Routine UI_MixingJoystick::MixerReturn_Coroutine(std::function<void()> callback)
 
 Routine UI_MixingJoystick::Touch_Coroutine() {
     ControlLevel* level = ControlLevel::Current();
-    UI_AddingWaterJoystick* waterControl = level ? level->GetAddingWaterJoystick() : nullptr;
+    ControlScreens* screens = ControlScreens::Current();
+    UI_AddingWaterJoystick* waterControl = screens ? screens->GetAddingWaterJoystick() : nullptr;
     Ref<Animator> waterBSAnimator = waterControl ? waterControl->waterBSAnimator : Ref<Animator>();
     float blend_value = waterBSAnimator ? waterBSAnimator->GetFloat(kWaterBlend) : 0.0f;
     float rotationSpeed = 300;

@@ -4,7 +4,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/base/Random.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/controls/UI_AddingWaterJoystick.h"
 #include "game/core/GameManager.h"
 #include "game/dough/DoughController.h"
 #include "game/level/CameraController.h"
@@ -15,11 +14,9 @@
 #include "game/services/AudioManager.h"
 #include "game/services/VibrationManager.h"
 #include "game/ui/UI_FillingChoice.h"
-#include "game/ui/UI_FinalWindow.h"
 #include "game/ui/UI_FlourChoice.h"
 #include "game/ui/UI_MainManager.h"
 #include "game/ui/UI_OrderCard.h"
-#include "game/ui/UI_ResultCell.h"
 
 namespace knead {
 
@@ -191,18 +188,6 @@ DoughController* LevelManager::GetDoughModelingResult() const {
 }
 DoughController* LevelManager::GetDoughBaking() const {
     return doughBaking.Get();
-}
-
-UI_AddingWaterJoystick* LevelManager::GetAddingWaterJoystick() const {
-    UI_MainManager* ui = UI_MainManager::Instance();
-    return ui ? ui->addWaterJoystick.Get() : nullptr;
-}
-
-void LevelManager::ShowBakingResult(std::shared_ptr<Texture> icon, bool right) {
-    UI_MainManager* ui = UI_MainManager::Instance();
-    UI_FinalWindow* window = ui ? ui->finalWindow.Get() : nullptr;
-    if (UI_ResultCell* cell = window ? window->bakingCell.Get() : nullptr)
-        cell->Init(std::move(icon), right);
 }
 
 void LevelManager::StartTimer(float time, std::function<void()> action) {

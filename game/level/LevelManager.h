@@ -34,8 +34,6 @@ class FillingController;
 class OrderDataHandler;
 class RigidBody;
 class SlicedBreadController;
-class Texture;
-class UI_AddingWaterJoystick;
 class VibrationManager;
 class WaterMeshController;
 
@@ -126,10 +124,6 @@ public:
     DoughController* GetDoughModeling() const override;
     DoughController* GetDoughModelingResult() const override;
     DoughController* GetDoughBaking() const override;
-    // The interface manager's water control, or null.
-    UI_AddingWaterJoystick* GetAddingWaterJoystick() const override;
-    // The result window's baking cell takes the bake's picture and verdict; nothing without one.
-    void ShowBakingResult(std::shared_ptr<Texture> icon, bool right) override;
     // Routines that must outlive a switched-off prop or a hidden control run on the level.
     Component& RoutineHost() override { return *this; }
 

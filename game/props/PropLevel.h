@@ -1,11 +1,11 @@
 // What the bowl's and board's props ask of the level that runs them: the stage flags they
 // wait on, the filling container and pieces, the water body, the effects and feedback, and
 // the level as the host of routines that outlive a switched-off prop. The level implements it
-// and provides itself (LevelLink); props never include the level.
+// and provides itself (RoomLink); props never include the level.
 #pragma once
 
 #include "engine/base/Math.h"
-#include "game/core/LevelLink.h"
+#include "game/core/RoomLink.h"
 
 namespace knead {
 
@@ -17,7 +17,7 @@ class Transform;
 class VibrationManager;
 class WaterMeshController;
 
-class PropLevel : public LevelLink<PropLevel> {
+class PropLevel : public RoomLink<PropLevel> {
 public:
     virtual bool IsRiseWaterReady() const = 0;
     virtual bool IsMixingReady() const = 0;

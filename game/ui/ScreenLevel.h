@@ -1,12 +1,12 @@
 // What the screens and shops ask of the level that runs the gameplay scene: the player's picks,
 // the customer's order, the feedback services and the level as the host of routines. The level
-// implements it and provides itself (LevelLink); the screens never include the level.
+// implements it and provides itself (RoomLink); the screens never include the level.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "game/core/LevelLink.h"
+#include "game/core/RoomLink.h"
 #include "game/core/Order.h"
 
 namespace knead {
@@ -16,7 +16,7 @@ class Component;
 class Transform;
 class VibrationManager;
 
-class ScreenLevel : public LevelLink<ScreenLevel> {
+class ScreenLevel : public RoomLink<ScreenLevel> {
 public:
     virtual void SetupFlour(const std::shared_ptr<FlourData>& flourData,
                             const std::string& trigger) = 0;

@@ -23,6 +23,7 @@
 #include "game/ui/UI_InfoWindow.h"
 #include "game/ui/UI_KnifeShop.h"
 #include "game/ui/UI_OrderCard.h"
+#include "game/ui/UI_ResultCell.h"
 #include "game/ui/UI_Shop.h"
 #include "game/ui/UI_StartWindow.h"
 
@@ -42,6 +43,12 @@ AudioManager* Audio() {
     ScreenLevel* level = ScreenLevel::Current();
     return level ? level->GetAudioManager() : nullptr;
 }
+
+// The stage controls find the registry through their own interface.
+[[maybe_unused]] const bool kScreensProvided = [] {
+    ControlScreens::Provide([]() -> ControlScreens* { return UI_MainManager::Instance(); });
+    return true;
+}();
 }  // namespace
 
 void UI_MainManager::Reflect(Fields& f) {
@@ -122,6 +129,16 @@ void UI_MainManager::PlayTouchVibration() {
     ScreenLevel* level = ScreenLevel::Current();
     if (VibrationManager* v = level ? level->GetVibrationManager() : nullptr)
         v->PlayShortVibration();
+}
+
+UI_AddingWaterJoystick* UI_MainManager::GetAddingWaterJoystick() const {
+    return addWaterJoystick.Get();
+}
+
+void UI_MainManager::ShowBakingResult(std::shared_ptr<Texture> icon, bool right) {
+    UI_FinalWindow* window = finalWindow.Get();
+    if (UI_ResultCell* cell = window ? window->bakingCell.Get() : nullptr)
+        cell->Init(std::move(icon), right);
 }
 
 }  // namespace knead

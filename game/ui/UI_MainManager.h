@@ -7,6 +7,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Text.h"
+#include "game/controls/ControlScreens.h"
 #include "game/core/SingletonParent.h"
 #include "game/ui/SO_PurchasedList.h"
 
@@ -30,7 +31,7 @@ class UI_StartWindow;
 
 // Windows and controls reach each other through Instance(). Every field is a scene reference;
 // a missing one makes the operations that use it do nothing.
-class UI_MainManager : public SingletonParent {
+class UI_MainManager : public SingletonParent, public ControlScreens {
 public:
     // Stage controls.
     Ref<UI_AddingFlourJoystick> addFlourJoystick;
@@ -71,6 +72,10 @@ public:
     void PlaySound_RandomizedBuyFinal();
     // The short vibration alone, for presses that make no click.
     void PlayTouchVibration();
+
+    // ---- what the stage controls ask of the screens (ControlScreens) ----
+    UI_AddingWaterJoystick* GetAddingWaterJoystick() const override;
+    void ShowBakingResult(std::shared_ptr<Texture> icon, bool right) override;
 
     void Reflect(Fields& f) override;
     // Puts every window in its starting state: the start window and the order card up, the
