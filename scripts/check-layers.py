@@ -130,6 +130,10 @@ def check_file(root, rel, allowed, problems):
                 if own is not None and top == "game":
                     problems.append(f"{where}: engine code includes the game header {target}")
                     continue
+                if in_game and top not in ("game", "engine"):
+                    # A path from the file's own folder would slip past the rooms' table.
+                    problems.append(f"{where}: includes {target}, which is no path from the repository's root")
+                    continue
                 if in_game and top == "game":
                     mine, theirs = game_room(rel), game_room(target)
                     if theirs not in GAME_ROOMS:

@@ -61,6 +61,8 @@ CASES = [
     ("game/level/A.cpp", '#include "game/nowhere/X.h"', False),        # no such room
     ("game/nowhere/A.cpp", '#include "game/core/GameManager.h"', False),
     ("game/A.cpp", '#include "game/core/GameManager.h"', False),         # in no room
+    ("game/props/A.cpp", '#include "../level/LevelManager.h"', False),   # not from the root
+    ("game/level/A.cpp", '#include "LevelManager.h"', False),
 ]
 
 
