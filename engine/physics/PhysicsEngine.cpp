@@ -419,7 +419,7 @@ std::unique_ptr<BodyProxy> PhysicsEngine::MakeBody(RigidBody& body) {
     b->empty = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b->empty.get(),
                                                   btVector3(0.1f, 0.1f, 0.1f));
-    b->bt = std::make_unique<btRigidBody>(info);
+    b->bt = MakeInSlot<btRigidBody>(BodySlots(), info);
     b->bt->setFlags(b->bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b->bt->setLinearFactor(LinearFactorOf(body.Constraints()));
     b->bt->setAngularFactor(AngularFactorOf(body.Constraints()));
@@ -668,7 +668,7 @@ void PhysicsEngine::InsertOwn(ColliderProxy& p) {
     // the library's objects of the bodies then lie closer together in memory.
     if (!p.own) {
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, nullptr);
-        p.own = std::make_unique<btRigidBody>(info);
+        p.own = MakeInSlot<btRigidBody>(BodySlots(), info);
     }
     btRigidBody& o = *p.own;
     o.setCollisionShape(p.shape.get());

@@ -11,6 +11,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/LibrarySlots.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Transform.h"
 
@@ -92,7 +93,7 @@ struct alignas(64) ColliderProxy {
     // the shape last changed; a pair whose two sides kept theirs since the last pass touches as
     // it did then.
     uint64_t movedBeforePass = 0;
-    std::unique_ptr<btCollisionShape> shape;
+    SlotPtr<btCollisionShape> shape;
     Vec3 scale{1, 1, 1};  // lossy scale the shape is sized for
     int layer = 0;
     // A setter (or a scene file, a clone) touched the collider's fields since they were taken.
@@ -113,7 +114,7 @@ struct alignas(64) ColliderProxy {
     PhysicsEngine* engine = nullptr;  // the engine it was last registered with
     std::shared_ptr<MeshShapeData> mesh;
     // Carries the shape in the world unless the collider is the main one of a rigid body.
-    std::unique_ptr<btRigidBody> own;
+    SlotPtr<btRigidBody> own;
     // The object whose body this collider moves with (the nearest object up the hierarchy with a
     // rigid body), or its own object when there is none. Colliders of one group never interact.
     SceneObject* group = nullptr;
@@ -136,7 +137,7 @@ struct alignas(64) BodyProxy {
     uint64_t version = 0;   // transform version last pushed or written
     SceneObject* owner = nullptr;
     std::unique_ptr<btEmptyShape> empty;  // shape while the body has no collider
-    std::unique_ptr<btRigidBody> bt;
+    SlotPtr<btRigidBody> bt;
     ColliderProxy* main = nullptr;  // the collider whose shape the body simulates
     bool inWorld = false;
     // kinematic: moved by its transform only (a kinematic body, or one frozen on every axis).
