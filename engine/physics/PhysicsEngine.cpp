@@ -393,6 +393,7 @@ void PhysicsEngine::Enable(Collider& collider) {
     if (p.registered) return;
     p.collider = &collider;
     p.owner = &collider.GetSceneObject();
+    p.transform = &p.owner->GetTransform();
     p.engine = this;
     p.registered = true;
     ListAdd(colliders_, &p);
@@ -589,7 +590,8 @@ void PhysicsEngine::EnsureShape(ColliderProxy& p) {
         p.hull = hull;
     }
     p.params = cur;
-    Transform& t = p.owner->GetTransform();
+    p.meshShape = cur.shape == ColliderShape::Mesh;
+    Transform& t = *p.transform;
     p.scale = t.LossyScale();
     p.version = t.Version();
     p.trigger = p.collider->IsTrigger();
@@ -832,10 +834,9 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, uint64_t& v, uint64_t& poseVe
     // Setters flag edits of the fields; the object's layer and a mesh's own version have no
     // flag, so they are compared every step (the mesh's through the fields).
     const bool layerChanged = (owner.layer & 31) != p.layer;
-    if ((p.fieldsChanged || layerChanged || p.params.shape == ColliderShape::Mesh) &&
-        !SyncFields(p, layerChanged))
+    if ((p.fieldsChanged || layerChanged || p.meshShape) && !SyncFields(p, layerChanged))
         return false;
-    Transform& t = owner.GetTransform();
+    Transform& t = *p.transform;
     Vec3 s;
     v = t.Version(poseVersion, s);
     if (v == p.version) return true;
@@ -912,16 +913,16 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
     if (b.settingsChanged && !SyncSettings(b)) return;
     if (!b.inWorld) return;
     uint64_t poseVersion = 0;
-    const uint64_t v = b.owner->GetTransform().Version(poseVersion);
-    SyncPose(b, v, poseVersion);
+    Transform& t = b.owner->GetTransform();
+    const uint64_t v = t.Version(poseVersion);
+    SyncPose(b, t, BodyCenter(b), v, poseVersion);
 }
 
-void PhysicsEngine::SyncPose(BodyProxy& b, uint64_t v, uint64_t poseVersion) {
+void PhysicsEngine::SyncPose(BodyProxy& b, const Transform& t, Vec3 center, uint64_t v, uint64_t poseVersion) {
     if (v == b.version) return;
-    Transform& t = b.owner->GetTransform();
     b.version = v;
-    if (b.poseInputs.Same(t, BodyCenter(b), poseVersion)) return;
-    btTransform pose = ShapeFactory::PoseOf(t, BodyCenter(b));
+    if (b.poseInputs.Same(t, center, poseVersion)) return;
+    btTransform pose = ShapeFactory::PoseOf(t, center);
     b.bt->setWorldTransform(pose);
     Moved(b.main);
     // Kinematic: the previous pose stays the start of this step's motion, which gives the body
@@ -945,7 +946,7 @@ void PhysicsEngine::Sync() {
         if (!SyncCollider(p, v, poseVersion)) continue;  // refreshed: its body is synced below
         BodyProxy* b = p.body;
         if (!b || !boundsFollowInStep_ || b->settingsChanged || !b->inWorld) continue;
-        SyncPose(*b, v, poseVersion);
+        SyncPose(*b, *p.transform, p.params.center, v, poseVersion);
         synced += b->syncPass != syncPass_;  // a refresh may have made a later collider its main
         b->syncPass = syncPass_;
     }
@@ -1088,10 +1089,18 @@ void PhysicsEngine::FindTriggerContacts() {
         // get no narrow-phase algorithm or contact points: in a kitchen of resting pieces nearly
         // every trigger pair is one of these, and the mixer acts on four layers of the many it
         // sweeps through. A collider whose object starts to hear a layer counts as moved: its
-        // pairs were not tested while nobody heard.
-        TakeHearing(*a);
-        TakeHearing(*b);
-        if (!((a->hearsLayers >> b->layer) & 1u) && !((b->hearsLayers >> a->layer) & 1u)) continue;
+        // pairs were not tested while nobody heard. The second side's hearing is taken only
+        // when the first's does not settle it (the mixer's, taken at its first pair, settles all
+        // of its pairs with the bones); a pair left untested took both sides at that pass, so a
+        // side whose hearing grew since is marked moved at the next pass that takes it.
+        ColliderProxy* first = a;
+        ColliderProxy* second = b;
+        if (b->hearsPass == triggerPass_ && a->hearsPass != triggerPass_) std::swap(first, second);
+        TakeHearing(*first);
+        if (!((first->hearsLayers >> second->layer) & 1u)) {
+            TakeHearing(*second);
+            if (!((second->hearsLayers >> first->layer) & 1u)) continue;
+        }
         const bool unmoved =
             a->movedBeforePass < triggerPass_ && b->movedBeforePass < triggerPass_;
         if (!Touching(pair, unmoved)) continue;
