@@ -320,10 +320,11 @@ void ListRemove(std::vector<P*>& list, P* p) {
 
 void NotifyObject(SceneObject& object, Collider& other) {
     const auto& components = object.Components();
-    // By index: a handler may add components to the object.
+    // By index: a handler may add components to the object. Components that do not handle
+    // trigger contacts (the transform, the body, the collider) are passed over unasked.
     for (size_t i = 0; i < components.size(); ++i) {
         Component* c = components[i].get();
-        if (c->IsActiveAndEnabled()) c->OnTriggerContact(other);
+        if (c->HearsTriggerContacts() && c->IsActiveAndEnabled()) c->OnTriggerContact(other);
     }
 }
 
@@ -934,13 +935,40 @@ void PhysicsEngine::SyncPose(BodyProxy& b, const Transform& t, Vec3 center, uint
     if (!boundsFollowInStep_) bt_->world.updateSingleAabb(b.bt.get());
 }
 
+namespace {
+
+// How far ahead of the collider being synced its proxy and then the objects it points to are
+// fetched: a proxy's lines arrive in time for the pointers in them to be read a few colliders
+// later, and those objects in time for their own sync.
+constexpr size_t kProxiesAhead = 8;
+constexpr size_t kObjectsAhead = 4;
+
+void Prefetch(const void* at, int lines) {
+    for (int i = 0; i < lines; ++i) __builtin_prefetch(static_cast<const char*>(at) + 64 * i);
+}
+
+void PrefetchObjects(const ColliderProxy& p) {
+    __builtin_prefetch(&p.owner->layer);
+    Prefetch(p.transform, 2);  // its versions, scale and parent, wherever they fall
+    if (p.body) __builtin_prefetch(p.body);
+    if (p.shape) __builtin_prefetch(p.shape.get());
+}
+
+}  // namespace
+
 // Colliders first, then bodies. In the step's own sync a body's pose update takes no bounds and
 // touches nothing the other colliders' syncs read, so a body whose settings nobody touched takes
 // its pose right after its main collider, from the same look at the transform.
 void PhysicsEngine::Sync() {
     ++syncPass_;
     size_t synced = 0;  // bodies that took their pose with their main collider
-    for (size_t i = 0; i < colliders_.size(); ++i) {
+    const size_t count = colliders_.size();
+    for (size_t i = 0; i < count; ++i) {
+        // What a sync reads of a collider lies in several objects apart in memory (its proxy,
+        // its object's layer, its transform, its body, its shape), each a wait on memory when
+        // read in turn: they are asked for some colliders ahead, the proxies first.
+        if (i + kProxiesAhead < count) Prefetch(colliders_[i + kProxiesAhead], 2);
+        if (i + kObjectsAhead < count) PrefetchObjects(*colliders_[i + kObjectsAhead]);
         ColliderProxy& p = *colliders_[i];
         uint64_t v = 0, poseVersion = 0;
         if (!SyncCollider(p, v, poseVersion)) continue;  // refreshed: its body is synced below
