@@ -1,6 +1,7 @@
 // Runs the game: start-up, the frame loop (windowed or headless) and the quit path.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +67,11 @@ int RunApp(const Options& options, RunSummary* summary = nullptr, FrameObserver 
 
 // The scene the app starts with.
 constexpr const char* kStartScene = "Loader";
+
+// When the process started: the first call of this, which a static initialiser of the app
+// runner makes while the program starts up (what the dynamic loader did before is not in it).
+// The launch figures of --frame-stats count from here.
+std::chrono::steady_clock::time_point LaunchTime();
 
 // The content folder next to the executable.
 std::string DefaultContentDir();

@@ -21,6 +21,7 @@
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/input/RecordReplay.h"
 #include "engine/services/UrlOpener.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiEventSystem.h"
 
@@ -78,6 +79,15 @@ struct Registrar {
 };
 Registrar g_registrar;
 
+}  // namespace
+
+namespace {
+// A touch could press something: a button that is shown, enabled and interactable.
+bool PlayerCanPress(const World& world) {
+    for (const Button* b : world.FindComponents<Button>())
+        if (b->interactable && b->IsActiveAndEnabled()) return true;
+    return false;
+}
 }  // namespace
 
 SdlFrontEnd::SdlFrontEnd() = default;
@@ -357,13 +367,16 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
         loadFrameDrawn_ = true;
         drawsNewScene = true;
     }
+    const auto drawStart = std::chrono::steady_clock::now();
     Draw(world);
+    const auto drawEnd = std::chrono::steady_clock::now();
     // A new scene's first frame is loading (uploads, shader builds, the driver's first draws of
     // everything): it is finished here, so its rasterising, which a driver may still be doing
     // after the swap, does not fall into the first frame of play (70 ms at 1080 x 1920 on
     // llvmpipe's four threads). It is the same work, done once per scene, in the frame that
     // already shows the load.
     if (drawsNewScene) FinishGpu();
+    const auto finishEnd = std::chrono::steady_clock::now();
     if (!options_.screenshotFile.empty() && !screenshotDone_) {
         int64_t target = options_.screenshotFrame > 0 ? options_.screenshotFrame : options_.frames;
         if (target > 0 && frame == target) {
@@ -388,6 +401,20 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
     if (options_.frameStats) {
         frameStats_.Add(frame, ms, world.ActiveSceneName(), drawsNewScene);
         if (!drawsNewScene) RecordRender(world, frame, ms);
+        auto between = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+        if (drawsNewScene || world.ActiveSceneName() != launch_.scene) {
+            launch_.scene = world.ActiveSceneName();
+            launch_.firstFrameMs = ms;
+            launch_.worldMs = between(frameStart_, drawStart);
+            launch_.drawMs = between(drawStart, drawEnd);
+            launch_.finishMs = between(drawEnd, finishEnd);
+        }
+        if (!launchReported_ && PlayerCanPress(world)) {
+            launchReported_ = true;
+            launch_.frame = frame;
+            launch_.interactiveMs = between(LaunchTime(), now);
+            frameStats_.SetLaunch(launch_);
+        }
     }
     // A load frame's time is loading, not what the quality costs, nor are the frames of a loading
     // screen (the moment of play the game names none).

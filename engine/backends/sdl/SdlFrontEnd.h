@@ -104,6 +104,10 @@ private:
     std::unique_ptr<AdaptiveQuality> adaptive_;  // null: the quality stays where it started
     std::string lastMoment_;
     bool frameStatsPrinted_ = false;
+    // The launch figures: the parts of the current scene's first frame, until a frame is
+    // interactive.
+    FrameStats::Launch launch_;
+    bool launchReported_ = false;
 
     // Screenshot of the last frame when no frame number or count fixes it in advance.
     bool keepLastFrame_ = false;
