@@ -160,6 +160,8 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
             float dt = 1.0f / 60.0f;
             if (windowed) {
                 if (!frontEnd->PumpEvents(world)) break;
+                // The loader frames after a scene load: the world waits for the scene's uploads.
+                if (frontEnd->PrepareFrame(world)) continue;
                 dt = frontEnd->FrameTime();
             }
             world.RunFrame(dt);

@@ -103,7 +103,10 @@ std::string FrameStats::LaunchReport() const {
                       Format("%.1f", l.firstFrameMs) + " ms, " +
                       Format("%.0f", l.interactiveMs > 0 ? 100.0 * l.firstFrameMs / l.interactiveMs : 0.0) +
                       " % of that (world " + Format("%.1f", l.worldMs) + ", draw " + Format("%.1f", l.drawMs) +
-                      ", GPU finish " + Format("%.1f", l.finishMs) + " ms)";
+                      ", GPU finish " + Format("%.1f", l.finishMs) + " ms; made " + std::to_string(l.programsBuilt) +
+                      " programs, " + Format("%.2f", static_cast<double>(l.newTextureBytes) / (1024.0 * 1024.0)) +
+                      " MB of textures, " + Format("%.2f", static_cast<double>(l.newBufferBytes) / (1024.0 * 1024.0)) +
+                      " MB of buffers)";
     if (!play.empty()) {
         const double median = Percentile(play, 0.5);
         out += ", " + Format("%.1f", median > 0 ? l.firstFrameMs / median : 0.0) + " times the scene's median frame of " +

@@ -44,6 +44,9 @@ public:
         // The scene's first frame: all of it, and its events and world frame, its drawing and its
         // wait for the GPU.
         double firstFrameMs = 0, worldMs = 0, drawMs = 0, finishMs = 0;
+        // What the first frame made (GlFrameCounters): programs built, new texture and buffer bytes.
+        int programsBuilt = 0;
+        int64_t newTextureBytes = 0, newBufferBytes = 0;
         int preparingFrames = 0;  // loader frames after the scene was loaded, before it was drawn
         double preparingMs = 0;
     };

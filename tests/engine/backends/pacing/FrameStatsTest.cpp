@@ -95,11 +95,15 @@ TEST(FrameStats, ReportsTheLaunchAgainstTheScenesOrdinaryFrames) {
     launch.worldMs = 12;
     launch.drawMs = 40;
     launch.finishMs = 5;
+    launch.programsBuilt = 2;
+    launch.newTextureBytes = 3 * 1024 * 1024 / 2;
+    launch.newBufferBytes = 0;
     launch.preparingFrames = 9;
     launch.preparingMs = 310;
     stats.SetLaunch(launch);
     EXPECT_NE(stats.Report(0).find("launch: interactive after 800 ms (frame 3, scene MAIN); its first frame 60.0 ms, "
-                                   "8 % of that (world 12.0, draw 40.0, GPU finish 5.0 ms), 3.0 times the scene's "
+                                   "8 % of that (world 12.0, draw 40.0, GPU finish 5.0 ms; made 2 programs, 1.50 MB of textures, 0.00 MB of "
+                                   "buffers), 3.0 times the scene's "
                                    "median frame of 20.0 ms; prepared over 9 loader frames (310.0 ms) before it\n"),
               std::string::npos)
         << stats.Report(0);
