@@ -376,7 +376,7 @@ bool SdlFrontEnd::DeferForPreparation(World& world, int64_t frame) {
     if (loads == presentedLoads_ || preparing_) return false;
     // A frame a screenshot was asked of is drawn as it stands (and its scene's uploads with it).
     const auto drawNow = [&] {
-        waitingFirstFrame_ = false;
+        waitingFirstFrame_ = sceneReady_ = false;
         return false;
     };
     if (loads != preparedLoads_) {
@@ -385,6 +385,7 @@ bool SdlFrontEnd::DeferForPreparation(World& world, int64_t frame) {
         if (!loopPrepares_ || !preparationOn_ || framesShown_ == 0 || ScreenshotDue(frame)) return drawNow();
         preparedLoads_ = loads;
         waitingFirstFrame_ = true;
+        sceneReady_ = false;
         preparingFrames_ = 0;
         preparingMs_ = 0;
     } else if (waitingFirstFrame_) {
@@ -419,7 +420,10 @@ bool SdlFrontEnd::PrepareFrame(World& /*world*/) {
     const int fps = TargetFrameRate() > 0 ? TargetFrameRate() : 60;
     const auto deadline = frameStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                             std::chrono::duration<double>(1.0 / fps));
-    if (renderer_->ContinuePreparation(deadline)) preparing_ = false;
+    if (renderer_->ContinuePreparation(deadline)) {
+        preparing_ = false;
+        sceneReady_ = true;
+    }
     EndLoaderFrame();
     return true;
 }
@@ -440,12 +444,13 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
     const auto drawStart = std::chrono::steady_clock::now();
     Draw(world);
     const auto drawEnd = std::chrono::steady_clock::now();
-    // A new scene's first frame is loading (uploads, shader builds, the driver's first draws of
-    // everything): it is finished here, so its rasterising, which a driver may still be doing
-    // after the swap, does not fall into the first frame of play (70 ms at 1080 x 1920 on
-    // llvmpipe's four threads). It is the same work, done once per scene, in the frame that
-    // already shows the load.
-    if (drawsNewScene) FinishGpu();
+    // A new scene's first frame drawn without a preparation is loading (uploads, shader builds,
+    // the driver's first draws of everything): it is finished here, so its rasterising, which a
+    // driver may still be doing after the swap, does not fall into the first frame of play (70 ms
+    // at 1080 x 1920 on llvmpipe's four threads). It is the same work, done once per scene, in
+    // the frame that already shows the load. A prepared scene's first frame is an ordinary one.
+    if (drawsNewScene && !sceneReady_) FinishGpu();
+    if (drawsNewScene) sceneReady_ = false;
     const auto finishEnd = std::chrono::steady_clock::now();
     if (!options_.screenshotFile.empty() && !screenshotDone_) {
         if (ScreenshotDue(frame)) {

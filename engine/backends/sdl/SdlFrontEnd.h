@@ -125,6 +125,7 @@ private:
     uint64_t preparedLoads_ = 0;  // World::SceneLoads() of the last load prepared
     bool waitingFirstFrame_ = false;  // the load frame was not drawn; the scene's first frame of the world comes next
     bool preparing_ = false;
+    bool sceneReady_ = false;  // the preparation is done; the scene's first frame is drawn next
     int preparingFrames_ = 0;
     double preparingMs_ = 0;
 
