@@ -45,7 +45,8 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
-// Prints the run's first content failure, if there is one, as the run's last word.
+}  // namespace
+
 bool ReportContentFailure() {
     ContentFailure failure = AssetStore::FirstFailure();
     if (failure.path.empty()) return false;
@@ -53,8 +54,6 @@ bool ReportContentFailure() {
                  failure.path.c_str(), failure.reason.c_str());
     return true;
 }
-
-}  // namespace
 
 void SetFrontEndFactory(FrontEndFactory factory) { g_frontEndFactory = factory; }
 

@@ -74,6 +74,10 @@ using FrameObserver = std::function<void(World&, int64_t frame)>;
 // Runs the app with these options. Returns the process exit code.
 int RunApp(const Options& options, RunSummary* summary = nullptr, FrameObserver observer = nullptr);
 
+// Prints the run's first content failure, if there is one, as the run's last word; true when
+// there was one. Both frame loops (this one and the browser's) end the run on it.
+bool ReportContentFailure();
+
 // The scene the app starts with.
 constexpr const char* kStartScene = "Loader";
 
