@@ -165,7 +165,10 @@ struct BareLattice {
         info.m_startWorldTransform.setOrigin(at);
         bodies.push_back(std::make_unique<btRigidBody>(info));
         btRigidBody* b = bodies.back().get();
-        int flags = b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT;
+        // Kinematic and static to the library, as the engine flags bodies its transforms move, so
+        // both worlds leave them off the library's list of bodies it integrates.
+        int flags = b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT |
+                    btCollisionObject::CF_STATIC_OBJECT;
         if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         b->setCollisionFlags(flags);
         b->forceActivationState(DISABLE_DEACTIVATION);

@@ -45,7 +45,8 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
-// Prints the run's first content failure, if there is one, as the run's last word.
+}  // namespace
+
 bool ReportContentFailure() {
     ContentFailure failure = AssetStore::FirstFailure();
     if (failure.path.empty()) return false;
@@ -54,9 +55,17 @@ bool ReportContentFailure() {
     return true;
 }
 
-}  // namespace
-
 void SetFrontEndFactory(FrontEndFactory factory) { g_frontEndFactory = factory; }
+
+std::chrono::steady_clock::time_point LaunchTime() {
+    static const std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
+    return launch;
+}
+
+namespace {
+// Taken while the program starts up, before main.
+[[maybe_unused]] const std::chrono::steady_clock::time_point g_launchTaken = LaunchTime();
+}  // namespace
 
 namespace {
 MomentLabeller g_momentLabeller = nullptr;
@@ -150,6 +159,8 @@ int RunApp(const Options& options, RunSummary* summary, FrameObserver observer) 
             float dt = 1.0f / 60.0f;
             if (windowed) {
                 if (!frontEnd->PumpEvents(world)) break;
+                // The loader frames after a scene load: the world waits for the scene's uploads.
+                if (frontEnd->PrepareFrame(world)) continue;
                 dt = frontEnd->FrameTime();
             }
             world.RunFrame(dt);

@@ -1,6 +1,7 @@
 // Runs the game: start-up, the frame loop (windowed or headless) and the quit path.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,15 @@ public:
     virtual bool PumpEvents(World& world) = 0;
     // Draws the frame (and takes a screenshot when asked) and waits for the frame budget.
     virtual void Present(World& world, int64_t frame) = 0;
+    // Asked before each frame of the world, after PumpEvents: true when the front end took this
+    // frame to prepare the scene just loaded (uploads and shader builds a few at a time, while
+    // the screen keeps showing the picture before the load); the world then runs no frame, so
+    // the scene's first frame finds all of that done. A loop that never asks
+    // gets the scene drawn, and its preparation done, in the first frame after the load.
+    virtual bool PrepareFrame(World& world) {
+        (void)world;
+        return false;
+    }
     // Seconds since the previous frame.
     virtual float FrameTime() = 0;
     virtual void Close() = 0;
@@ -64,8 +74,17 @@ using FrameObserver = std::function<void(World&, int64_t frame)>;
 // Runs the app with these options. Returns the process exit code.
 int RunApp(const Options& options, RunSummary* summary = nullptr, FrameObserver observer = nullptr);
 
+// Prints the run's first content failure, if there is one, as the run's last word; true when
+// there was one. Both frame loops (this one and the browser's) end the run on it.
+bool ReportContentFailure();
+
 // The scene the app starts with.
 constexpr const char* kStartScene = "Loader";
+
+// When the process started: the first call of this, which a static initialiser of the app
+// runner makes while the program starts up (what the dynamic loader did before is not in it).
+// The launch figures of --frame-stats count from here.
+std::chrono::steady_clock::time_point LaunchTime();
 
 // The content folder next to the executable.
 std::string DefaultContentDir();

@@ -320,10 +320,11 @@ void ListRemove(std::vector<P*>& list, P* p) {
 
 void NotifyObject(SceneObject& object, Collider& other) {
     const auto& components = object.Components();
-    // By index: a handler may add components to the object.
+    // By index: a handler may add components to the object. Components that do not handle
+    // trigger contacts (the transform, the body, the collider) are passed over unasked.
     for (size_t i = 0; i < components.size(); ++i) {
         Component* c = components[i].get();
-        if (c->IsActiveAndEnabled()) c->OnTriggerContact(other);
+        if (c->HearsTriggerContacts() && c->IsActiveAndEnabled()) c->OnTriggerContact(other);
     }
 }
 
@@ -393,6 +394,7 @@ void PhysicsEngine::Enable(Collider& collider) {
     if (p.registered) return;
     p.collider = &collider;
     p.owner = &collider.GetSceneObject();
+    p.transform = &p.owner->GetTransform();
     p.engine = this;
     p.registered = true;
     ListAdd(colliders_, &p);
@@ -419,7 +421,7 @@ std::unique_ptr<BodyProxy> PhysicsEngine::MakeBody(RigidBody& body) {
     b->empty = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b->empty.get(),
                                                   btVector3(0.1f, 0.1f, 0.1f));
-    b->bt = std::make_unique<btRigidBody>(info);
+    b->bt = MakeInSlot<btRigidBody>(BodySlots(), info);
     b->bt->setFlags(b->bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b->bt->setLinearFactor(LinearFactorOf(body.Constraints()));
     b->bt->setAngularFactor(AngularFactorOf(body.Constraints()));
@@ -589,7 +591,8 @@ void PhysicsEngine::EnsureShape(ColliderProxy& p) {
         p.hull = hull;
     }
     p.params = cur;
-    Transform& t = p.owner->GetTransform();
+    p.meshShape = cur.shape == ColliderShape::Mesh;
+    Transform& t = *p.transform;
     p.scale = t.LossyScale();
     p.version = t.Version();
     p.trigger = p.collider->IsTrigger();
@@ -668,7 +671,7 @@ void PhysicsEngine::InsertOwn(ColliderProxy& p) {
     // the library's objects of the bodies then lie closer together in memory.
     if (!p.own) {
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, nullptr);
-        p.own = std::make_unique<btRigidBody>(info);
+        p.own = MakeInSlot<btRigidBody>(BodySlots(), info);
     }
     btRigidBody& o = *p.own;
     o.setCollisionShape(p.shape.get());
@@ -832,10 +835,9 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, uint64_t& v, uint64_t& poseVe
     // Setters flag edits of the fields; the object's layer and a mesh's own version have no
     // flag, so they are compared every step (the mesh's through the fields).
     const bool layerChanged = (owner.layer & 31) != p.layer;
-    if ((p.fieldsChanged || layerChanged || p.params.shape == ColliderShape::Mesh) &&
-        !SyncFields(p, layerChanged))
+    if ((p.fieldsChanged || layerChanged || p.meshShape) && !SyncFields(p, layerChanged))
         return false;
-    Transform& t = owner.GetTransform();
+    Transform& t = *p.transform;
     Vec3 s;
     v = t.Version(poseVersion, s);
     if (v == p.version) return true;
@@ -912,16 +914,16 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
     if (b.settingsChanged && !SyncSettings(b)) return;
     if (!b.inWorld) return;
     uint64_t poseVersion = 0;
-    const uint64_t v = b.owner->GetTransform().Version(poseVersion);
-    SyncPose(b, v, poseVersion);
+    Transform& t = b.owner->GetTransform();
+    const uint64_t v = t.Version(poseVersion);
+    SyncPose(b, t, BodyCenter(b), v, poseVersion);
 }
 
-void PhysicsEngine::SyncPose(BodyProxy& b, uint64_t v, uint64_t poseVersion) {
+void PhysicsEngine::SyncPose(BodyProxy& b, const Transform& t, Vec3 center, uint64_t v, uint64_t poseVersion) {
     if (v == b.version) return;
-    Transform& t = b.owner->GetTransform();
     b.version = v;
-    if (b.poseInputs.Same(t, BodyCenter(b), poseVersion)) return;
-    btTransform pose = ShapeFactory::PoseOf(t, BodyCenter(b));
+    if (b.poseInputs.Same(t, center, poseVersion)) return;
+    btTransform pose = ShapeFactory::PoseOf(t, center);
     b.bt->setWorldTransform(pose);
     Moved(b.main);
     // Kinematic: the previous pose stays the start of this step's motion, which gives the body
@@ -933,19 +935,46 @@ void PhysicsEngine::SyncPose(BodyProxy& b, uint64_t v, uint64_t poseVersion) {
     if (!boundsFollowInStep_) bt_->world.updateSingleAabb(b.bt.get());
 }
 
+namespace {
+
+// How far ahead of the collider being synced its proxy and then the objects it points to are
+// fetched: a proxy's lines arrive in time for the pointers in them to be read a few colliders
+// later, and those objects in time for their own sync.
+constexpr size_t kProxiesAhead = 8;
+constexpr size_t kObjectsAhead = 4;
+
+void Prefetch(const void* at, int lines) {
+    for (int i = 0; i < lines; ++i) __builtin_prefetch(static_cast<const char*>(at) + 64 * i);
+}
+
+void PrefetchObjects(const ColliderProxy& p) {
+    __builtin_prefetch(&p.owner->layer);
+    Prefetch(p.transform, 2);  // its versions, scale and parent, wherever they fall
+    if (p.body) __builtin_prefetch(p.body);
+    if (p.shape) __builtin_prefetch(p.shape.get());
+}
+
+}  // namespace
+
 // Colliders first, then bodies. In the step's own sync a body's pose update takes no bounds and
 // touches nothing the other colliders' syncs read, so a body whose settings nobody touched takes
 // its pose right after its main collider, from the same look at the transform.
 void PhysicsEngine::Sync() {
     ++syncPass_;
     size_t synced = 0;  // bodies that took their pose with their main collider
-    for (size_t i = 0; i < colliders_.size(); ++i) {
+    const size_t count = colliders_.size();
+    for (size_t i = 0; i < count; ++i) {
+        // What a sync reads of a collider lies in several objects apart in memory (its proxy,
+        // its object's layer, its transform, its body, its shape), each a wait on memory when
+        // read in turn: they are asked for some colliders ahead, the proxies first.
+        if (i + kProxiesAhead < count) Prefetch(colliders_[i + kProxiesAhead], 2);
+        if (i + kObjectsAhead < count) PrefetchObjects(*colliders_[i + kObjectsAhead]);
         ColliderProxy& p = *colliders_[i];
         uint64_t v = 0, poseVersion = 0;
         if (!SyncCollider(p, v, poseVersion)) continue;  // refreshed: its body is synced below
         BodyProxy* b = p.body;
         if (!b || !boundsFollowInStep_ || b->settingsChanged || !b->inWorld) continue;
-        SyncPose(*b, v, poseVersion);
+        SyncPose(*b, *p.transform, p.params.center, v, poseVersion);
         synced += b->syncPass != syncPass_;  // a refresh may have made a later collider its main
         b->syncPass = syncPass_;
     }
@@ -1088,10 +1117,18 @@ void PhysicsEngine::FindTriggerContacts() {
         // get no narrow-phase algorithm or contact points: in a kitchen of resting pieces nearly
         // every trigger pair is one of these, and the mixer acts on four layers of the many it
         // sweeps through. A collider whose object starts to hear a layer counts as moved: its
-        // pairs were not tested while nobody heard.
-        TakeHearing(*a);
-        TakeHearing(*b);
-        if (!((a->hearsLayers >> b->layer) & 1u) && !((b->hearsLayers >> a->layer) & 1u)) continue;
+        // pairs were not tested while nobody heard. The second side's hearing is taken only
+        // when the first's does not settle it (the mixer's, taken at its first pair, settles all
+        // of its pairs with the bones); a pair left untested took both sides at that pass, so a
+        // side whose hearing grew since is marked moved at the next pass that takes it.
+        ColliderProxy* first = a;
+        ColliderProxy* second = b;
+        if (b->hearsPass == triggerPass_ && a->hearsPass != triggerPass_) std::swap(first, second);
+        TakeHearing(*first);
+        if (!((first->hearsLayers >> second->layer) & 1u)) {
+            TakeHearing(*second);
+            if (!((second->hearsLayers >> first->layer) & 1u)) continue;
+        }
         const bool unmoved =
             a->movedBeforePass < triggerPass_ && b->movedBeforePass < triggerPass_;
         if (!Touching(pair, unmoved)) continue;

@@ -89,8 +89,9 @@ class PhysicsEngine {
     // was refreshed.
     bool SyncCollider(ColliderProxy& p, uint64_t& v, uint64_t& poseVersion);
     void SyncBody(BodyProxy& b);
-    // The body's pose from its transform, whose Version(poseVersion) is v.
-    void SyncPose(BodyProxy& b, uint64_t v, uint64_t poseVersion);
+    // The body's pose from its transform t, whose Version(poseVersion) is v, and its main
+    // collider's centre.
+    void SyncPose(BodyProxy& b, const Transform& t, Vec3 center, uint64_t v, uint64_t poseVersion);
     // Marks the shape's pose or size as changed, so its pairs are tested afresh.
     void Moved(ColliderProxy* p) const {
         if (p) p->movedBeforePass = triggerPass_ + 1;

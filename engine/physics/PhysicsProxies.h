@@ -11,6 +11,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/LibrarySlots.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Transform.h"
 
@@ -82,9 +83,12 @@ struct PoseInputs {
     bool Compare(const Transform& t, Vec3 c, uint64_t version);
 };
 
-// The fields every sync reads come first, in one cache line (the proxy is aligned to one).
+// What every sync reads comes first, in one cache line (the proxy is aligned to one): a collider
+// whose transform and fields stayed costs that line and its object's layer. The shape and its
+// fields follow in the second line, read when it is resized.
 struct alignas(64) ColliderProxy {
     SceneObject* owner = nullptr;
+    Transform* transform = nullptr;  // the owner's, kept here so a sync reads the object once
     BodyProxy* body = nullptr;  // the body carrying this collider (its main collider)
     uint64_t version = 0;       // transform version last seen
     Transform* parentSeen = nullptr;  // the parent when the group was taken
@@ -92,13 +96,15 @@ struct alignas(64) ColliderProxy {
     // the shape last changed; a pair whose two sides kept theirs since the last pass touches as
     // it did then.
     uint64_t movedBeforePass = 0;
-    std::unique_ptr<btCollisionShape> shape;
     Vec3 scale{1, 1, 1};  // lossy scale the shape is sized for
-    int layer = 0;
+    uint8_t layer = 0;
     // A setter (or a scene file, a clone) touched the collider's fields since they were taken.
     bool fieldsChanged = false;
-    bool degenerate = false;  // no volume (zero scale, no mesh): kept out of the world
+    bool meshShape = false;  // params.shape is a mesh, whose own version is compared every sync
     bool ownInWorld = false;
+
+    SlotPtr<btCollisionShape> shape;
+    bool degenerate = false;  // no volume (zero scale, no mesh): kept out of the world
     // Moves with a body without being the shape it simulates (a further collider on the body's
     // object, or a collider below it with no body of its own): follows its transform kinematically.
     bool kinematicPart = false;
@@ -113,7 +119,7 @@ struct alignas(64) ColliderProxy {
     PhysicsEngine* engine = nullptr;  // the engine it was last registered with
     std::shared_ptr<MeshShapeData> mesh;
     // Carries the shape in the world unless the collider is the main one of a rigid body.
-    std::unique_ptr<btRigidBody> own;
+    SlotPtr<btRigidBody> own;
     // The object whose body this collider moves with (the nearest object up the hierarchy with a
     // rigid body), or its own object when there is none. Colliders of one group never interact.
     SceneObject* group = nullptr;
@@ -129,15 +135,11 @@ struct alignas(64) ColliderProxy {
     bool InWorld() const;
 };
 
-// The fields every step's passes read come first, in one cache line (as for ColliderProxy).
-// The pose inputs follow at once, in the second line.
+// What the sync of a body reads comes first, in one cache line (as for ColliderProxy): a body
+// whose pose stayed while its transform's version moved (a breathing bone) costs that line only.
 struct alignas(64) BodyProxy {
     uint64_t syncPass = 0;  // the sync that took its pose along with its main collider
     uint64_t version = 0;   // transform version last pushed or written
-    SceneObject* owner = nullptr;
-    std::unique_ptr<btEmptyShape> empty;  // shape while the body has no collider
-    std::unique_ptr<btRigidBody> bt;
-    ColliderProxy* main = nullptr;  // the collider whose shape the body simulates
     bool inWorld = false;
     // kinematic: moved by its transform only (a kinematic body, or one frozen on every axis).
     bool kinematic = false;
@@ -149,9 +151,14 @@ struct alignas(64) BodyProxy {
     bool countedAsTrigger = false;
     bool countedAsSimulated = false;  // how it was counted when it went into the world
     // What the pose last pushed was made from: a transform whose version moved while these
-    // stayed (only its own scale changed, as a breathing bone's does) keeps its pose.
+    // stayed (only its own scale changed, as a breathing bone's does) keeps its pose. The inline
+    // answer's fields lie in the first line.
     PoseInputs poseInputs;
 
+    SceneObject* owner = nullptr;
+    std::unique_ptr<btEmptyShape> empty;  // shape while the body has no collider
+    SlotPtr<btRigidBody> bt;
+    ColliderProxy* main = nullptr;  // the collider whose shape the body simulates
     btVector3 pendingForce{0, 0, 0};  // read by the step only after a force was added
     RigidBody* rigidBody = nullptr;
     PhysicsEngine* engine = nullptr;

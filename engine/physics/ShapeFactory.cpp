@@ -114,17 +114,17 @@ std::shared_ptr<MeshShapeData> BakedMeshes::Get(const std::shared_ptr<Mesh>& own
     return e.data;
 }
 
-std::unique_ptr<btCollisionShape> ShapeFactory::Build(const ColliderShapeParams& params, bool hull,
+SlotPtr<btCollisionShape> ShapeFactory::Build(const ColliderShapeParams& params, bool hull,
                                                       std::shared_ptr<MeshShapeData>& meshData, BakedMeshes& baked,
                                                       const std::shared_ptr<Mesh>& meshOwner) {
     meshData.reset();
     switch (params.shape) {
         case ColliderShape::Sphere:
-            return std::make_unique<btSphereShape>(0.5f);
+            return MakeInSlot<btSphereShape>(ShapeSlots(), 0.5f);
         case ColliderShape::Box:
-            return std::make_unique<FittedBox>();
+            return MakeInSlot<FittedBox>(ShapeSlots());
         case ColliderShape::Capsule:
-            return std::make_unique<FittedCapsule>(std::clamp(params.direction, 0, 2));
+            return MakeInSlot<FittedCapsule>(ShapeSlots(), std::clamp(params.direction, 0, 2));
         case ColliderShape::Mesh: {
             if (!params.mesh || params.mesh->positions.empty()) return nullptr;
             if (hull) {
@@ -133,14 +133,14 @@ std::unique_ptr<btCollisionShape> ShapeFactory::Build(const ColliderShapeParams&
                 shape->optimizeConvexHull();
                 shape->setMargin(kHullMargin);
                 shape->recalcLocalAabb();
-                return shape;
+                return SlotPtr<btCollisionShape>(shape.release());
             }
             std::shared_ptr<MeshShapeData> data = baked.Get(meshOwner, *params.mesh, params.meshVersion);
             if (!data->bvh) return nullptr;
             auto shape =
                 std::make_unique<btScaledBvhTriangleMeshShape>(data->bvh.get(), btVector3(1, 1, 1));
             meshData = std::move(data);
-            return shape;
+            return SlotPtr<btCollisionShape>(shape.release());
         }
     }
     return nullptr;

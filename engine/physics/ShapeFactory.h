@@ -38,7 +38,7 @@ class ShapeFactory {
     // A new shape for the parameters, or null when they give none (no mesh, no triangles).
     // hull: a mesh is used as its convex hull. meshData receives the shared triangle data, taken
     // from `baked` (the mesh's owner is `meshOwner`).
-    static std::unique_ptr<btCollisionShape> Build(const ColliderShapeParams& params, bool hull,
+    static SlotPtr<btCollisionShape> Build(const ColliderShapeParams& params, bool hull,
                                                    std::shared_ptr<MeshShapeData>& meshData, BakedMeshes& baked,
                                                    const std::shared_ptr<Mesh>& meshOwner);
 

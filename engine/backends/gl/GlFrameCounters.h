@@ -20,6 +20,12 @@ struct GlFrameCounters {
     int shadowMapRenders = 0; // 0 or 1: the map was drawn again this frame
     int64_t textureBytes = 0; // live textures: pictures, glyph atlases, shadow map, scene targets
     int64_t bufferBytes = 0;  // vertex and index buffers: meshes, skinned poses, particles, UI
+    // Made in this frame: shader programs built, and bytes of new texture and buffer storage (a
+    // first upload or a new size; painting into a picture or a new pose of a skinned mesh makes
+    // none). A scene prepared before its first frame shows none of them there.
+    int programsBuilt = 0;
+    int64_t newTextureBytes = 0;
+    int64_t newBufferBytes = 0;
 
     void AddDraw(int64_t tris) {
         ++drawCalls;

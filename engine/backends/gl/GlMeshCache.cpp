@@ -105,6 +105,7 @@ void GlMeshCache::UploadVertices(GlMeshBuffers& b, bool dynamic, bool resize) {
     // for the previous frame's draws before taking the new pose.
     (void)resize;
     glBufferData(GL_ARRAY_BUFFER, bytes, scratch_.data(), dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    if (bytes != b.vertexBytes) createdBytes_ += bytes;
     b.vertexBytes = bytes;
     ++uploads_;
     b.contentVersion = static_cast<uint64_t>(uploads_);
@@ -132,7 +133,9 @@ void GlMeshCache::UploadIndices(GlMeshBuffers& b, const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
                  GL_STATIC_DRAW);
-    b.indexBytes = static_cast<int64_t>(indices_.size() * sizeof(uint32_t));
+    const int64_t indexBytes = static_cast<int64_t>(indices_.size() * sizeof(uint32_t));
+    if (indexBytes != b.indexBytes) createdBytes_ += indexBytes;
+    b.indexBytes = indexBytes;
 }
 
 const GlMeshBuffers* GlMeshCache::Static(const std::shared_ptr<Mesh>& mesh) {

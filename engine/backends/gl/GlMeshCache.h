@@ -49,6 +49,9 @@ public:
     int64_t UploadCount() const { return uploads_; }
     // Bytes of every live vertex and index buffer.
     int64_t Bytes() const;
+    // Bytes of buffer storage made so far at a new size (a mesh's first upload, a pose or index
+    // list that changed its length); a new pose of the same size does not count.
+    int64_t CreatedBytes() const { return createdBytes_; }
     // Frees the buffers of meshes and renderers that are gone.
     void Collect();
     void Clear();
@@ -80,6 +83,7 @@ private:
     std::vector<Vec4> tangents_;
     std::vector<uint32_t> indices_;
     int64_t uploads_ = 0;
+    int64_t createdBytes_ = 0;
 };
 
 }  // namespace knead

@@ -102,6 +102,7 @@ bool GlRenderer::EnsureTargets(int width, int height, int samples) {
 
 void GlRenderer::Render(const World& world, int width, int height) {
     counters_ = GlFrameCounters{};
+    const MadeSoFar made = Made();
     // The canvases' uploads before the scene's draws, which they would otherwise wait for.
     ui_.Prepare(world);
     const int samples = quality_.msaaSamples;
@@ -138,18 +139,25 @@ void GlRenderer::Render(const World& world, int width, int height) {
     }
     ui_.Draw(world, width, height);
     TakeMemory();
+    CountMadeSince(made);
 }
 
 void GlRenderer::TakeMemory() {
-    int64_t textures = textures_.Bytes() + ui_.TextureBytes() + scene_.ShadowMapBytes();
+    counters_.textureBytes = textures_.Bytes() + OtherTextureBytes();
+    counters_.bufferBytes = scene_.Meshes().Bytes() + OtherBufferBytes();
+}
+
+int64_t GlRenderer::OtherTextureBytes() const {
+    int64_t textures = ui_.TextureBytes() + scene_.ShadowMapBytes();
     if (targetWidth_ > 0) {
         // Colour and depth of the scene target per sample, and the resolved picture.
         const int64_t pixels = static_cast<int64_t>(targetWidth_) * targetHeight_;
         textures += pixels * 8 * std::max(1, targetSamples_) + (targetSamples_ > 0 ? pixels * 4 : 0);
     }
-    counters_.textureBytes = textures;
-    counters_.bufferBytes = scene_.Meshes().Bytes() + scene_.ParticleBufferBytes() + ui_.BufferBytes();
+    return textures;
 }
+
+int64_t GlRenderer::OtherBufferBytes() const { return scene_.ParticleBufferBytes() + ui_.BufferBytes(); }
 
 bool GlRenderer::MeasureOverdraw(const World& world, int width, int height, OverdrawFigure& out) {
     if (gles_ || width <= 0 || height <= 0) return false;

@@ -3,6 +3,10 @@
 // an offscreen target and stretched onto the window; the UI is always drawn at full size.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,10 +72,35 @@ public:
     // (GLES): a measuring mode for desktop GL.
     bool MeasureOverdraw(const World& world, int width, int height, OverdrawFigure& out);
 
+    // Prepares what `world` will draw over several calls, before its first frame is shown (the
+    // front end's loader frames): every renderer's meshes and textures, shown or not, the
+    // shader programs their slots are drawn with, the particles' and UI images' pictures, the
+    // canvases' glyphs, and then, when any of that made something new, a render of the whole
+    // frame into the window's back buffer that is never shown, finished, so that the driver's
+    // own work at a program's first draws is done too. The world must stay as it is (no frame of
+    // it runs) until the preparation is done. Returns the steps queued.
+    size_t BeginPreparation(const World& world, int width, int height);
+    // Runs the steps until `deadline` has passed (at least one), then waits for the GPU; true
+    // once every step is done.
+    bool ContinuePreparation(std::chrono::steady_clock::time_point deadline);
+    bool Preparing() const { return !preparation_.empty(); }
+    void CancelPreparation() { preparation_.clear(); }
+
 private:
     bool EnsureTargets(int width, int height, int samples);
     void ReleaseTargets();
     void TakeMemory();
+    // Texture bytes outside the picture cache: glyph atlases, the shadow map, the scene target.
+    int64_t OtherTextureBytes() const;
+    int64_t OtherBufferBytes() const;
+    // What the caches had made when a frame began, for its counters of new things.
+    struct MadeSoFar {
+        int programs = 0;
+        int64_t textures = 0, buffers = 0, otherTextures = 0, otherBuffers = 0;
+    };
+    MadeSoFar Made();
+    void CountMadeSince(const MadeSoFar& before);
+    void QueueProgramSteps();
 
     bool gles_ = false;
     std::string description_;
@@ -92,6 +121,13 @@ private:
     GLuint countFbo_ = 0, countColor_ = 0, countDepthStencil_ = 0;
     int countWidth_ = 0, countHeight_ = 0;
     std::vector<uint8_t> countPixels_;
+    // The preparation's steps, in order, and what they work on.
+    std::deque<std::function<void()>> preparation_;
+    const World* preparing_ = nullptr;
+    int prepareWidth_ = 0, prepareHeight_ = 0;
+    bool preparedShadows_ = false;
+    uint32_t preparedVariants_ = 0;
+    MadeSoFar preparationStart_;
 };
 
 }  // namespace knead

@@ -611,34 +611,6 @@ void GlSceneRenderer::DrawParticles(const World& world, const Camera& camera, co
     state_.Count();
 }
 
-void GlSceneRenderer::Prewarm(const World& world) {
-    prewarmedWorld_ = &world;
-    prewarmedLoads_ = world.SceneLoads();
-    const RenderWorld* rw = world.FindSystem<RenderWorld>();
-    const Light* light = rw ? rw->MainLight() : nullptr;
-    const bool shadows = shadowsEnabled_ && shadowsByQuality_ && light && light->shadows && light->shadowStrength > 0;
-    for (Renderer* r : world.FindComponents<Renderer>(true)) {
-        const GlMeshBuffers* b = nullptr;
-        if (auto* sk = dynamic_cast<SkinnedMesh*>(r)) {
-            b = meshes_.Skinned(*sk);
-        } else if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
-            b = meshes_.Static(mr->mesh);
-        }
-        size_t slots = b ? b->subMeshes.size() : r->sharedMaterials.size();
-        for (size_t s = 0; s < slots; ++s) {
-            const Material* m = s < r->sharedMaterials.size() ? r->sharedMaterials[s].get() : nullptr;
-            Item item{};
-            Resolve(item, *r, static_cast<int>(s), m);  // uploads the slot's textures
-            // The variant the slot will be drawn with (every program costs the driver memory
-            // and a compile, so the other is left until a frame asks for it).
-            const bool shadowed = shadows && item.receiveShadows && !(item.variant & kUnlit);
-            Program(shadowed ? item.variant | kShadows : item.variant);
-        }
-    }
-    for (ParticleEffect* fx : world.FindComponents<ParticleEffect>(true))
-        if (const Material* m = fx->material.get()) textures_->Get(m->MainTexture(), false);
-}
-
 void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint target) {
     drawCalls_ = 0;
     particles_ = 0;

@@ -42,6 +42,13 @@ public:
     // shader variant they need, so the frames after it wait for none of that. Drawing a world
     // whose scene changed does it by itself.
     void Prewarm(const World& world);
+    // Prewarm in parts, for a preparation spread over frames (GlRenderer::BeginPreparation):
+    // whether slots that receive shadows are drawn with the shadow lookup; one renderer's meshes
+    // and textures, with the shader variants its slots will be drawn with added to `variants`
+    // (bit v for variant v); one variant's program. Prewarm is these for every renderer.
+    bool PrewarmWithShadows(const World& world) const;
+    void PrewarmRenderer(const Renderer& r, bool shadows, uint32_t& variants);
+    void PrewarmProgram(unsigned variant) { Program(variant); }
 
     // Soft shadows on or off (the benchmark measures both); on by default.
     void SetShadowsEnabled(bool on) { shadowsEnabled_ = on; }

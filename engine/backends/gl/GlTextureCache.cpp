@@ -81,6 +81,7 @@ void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb, bool clamp) {
         e.format = static_cast<int>(internal);
         e.mipMaps = t.MipMaps();
         uploadedPixels_ += static_cast<int64_t>(t.Width()) * t.Height();
+        createdBytes_ += StorageBytes(e);
     }
     bool point = t.filterMode == TextureFilter::Point;
     GLint wrap = clamp || t.wrapMode == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
@@ -98,14 +99,15 @@ void GlTextureCache::Upload(Entry& e, Texture& t, bool srgb, bool clamp) {
     ++uploads_;
 }
 
+int64_t GlTextureCache::StorageBytes(const Entry& e) {
+    const int64_t base = static_cast<int64_t>(e.width) * e.height * 4;  // always four channels
+    return e.mipMaps ? base * 4 / 3 : base;
+}
+
 int64_t GlTextureCache::Bytes() const {
     int64_t total = 0;
-    for (const auto& kv : entries_) {
-        const Entry& e = kv.second;
-        if (!e.id) continue;
-        const int64_t base = static_cast<int64_t>(e.width) * e.height * 4;  // always four channels
-        total += e.mipMaps ? base * 4 / 3 : base;
-    }
+    for (const auto& kv : entries_)
+        if (kv.second.id) total += StorageBytes(kv.second);
     return total;
 }
 

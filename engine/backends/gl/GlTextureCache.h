@@ -32,6 +32,9 @@ public:
     int64_t UploadedPixels() const { return uploadedPixels_; }
     // Bytes of every live texture's storage, mip levels included.
     int64_t Bytes() const;
+    // Bytes of texture storage made so far (a texture's first upload, or one at a new size or
+    // format); re-uploads into the same storage do not count.
+    int64_t CreatedBytes() const { return createdBytes_; }
     // Forgets textures whose asset is gone.
     void Collect();
     void Clear();
@@ -60,12 +63,14 @@ private:
         }
     };
     void Upload(Entry& e, Texture& t, bool srgb, bool clamp);
+    static int64_t StorageBytes(const Entry& e);
     // Copies a rectangle of a three-channel texture into widen_ as four channels (alpha 255).
     const uint8_t* Widen(const Texture& t, int x, int y, int width, int height);
 
     std::unordered_map<Key, Entry, KeyHash> entries_;
     int64_t uploads_ = 0;
     int64_t uploadedPixels_ = 0;
+    int64_t createdBytes_ = 0;
     std::vector<uint8_t> widen_;
 };
 

@@ -91,6 +91,32 @@ std::string FrameStats::RenderReport() const {
     return out;
 }
 
+std::string FrameStats::LaunchReport() const {
+    if (!launched_) return {};
+    const Launch& l = launch_;
+    std::vector<double> play;
+    auto scene = std::find(scenes_.begin(), scenes_.end(), l.scene);
+    for (const Frame& f : frames_)
+        if (scene != scenes_.end() && f.scene == static_cast<int>(scene - scenes_.begin()) && !f.first) play.push_back(f.ms);
+    std::string out = "launch: interactive after " + Format("%.0f", l.interactiveMs) + " ms (frame " +
+                      std::to_string(l.frame) + ", scene " + l.scene + "); its first frame " +
+                      Format("%.1f", l.firstFrameMs) + " ms, " +
+                      Format("%.0f", l.interactiveMs > 0 ? 100.0 * l.firstFrameMs / l.interactiveMs : 0.0) +
+                      " % of that (world " + Format("%.1f", l.worldMs) + ", draw " + Format("%.1f", l.drawMs) +
+                      ", GPU finish " + Format("%.1f", l.finishMs) + " ms; made " + std::to_string(l.programsBuilt) +
+                      " programs, " + Format("%.2f", static_cast<double>(l.newTextureBytes) / (1024.0 * 1024.0)) +
+                      " MB of textures, " + Format("%.2f", static_cast<double>(l.newBufferBytes) / (1024.0 * 1024.0)) +
+                      " MB of buffers)";
+    if (!play.empty()) {
+        const double median = Percentile(play, 0.5);
+        out += ", " + Format("%.1f", median > 0 ? l.firstFrameMs / median : 0.0) + " times the scene's median frame of " +
+               Format("%.1f", median) + " ms";
+    }
+    out += "; prepared over " + std::to_string(l.preparingFrames) + " loader frames (" + Format("%.1f", l.preparingMs) +
+           " ms) before it\n";
+    return out;
+}
+
 int FrameStats::CountOver(double limitMs) const {
     return static_cast<int>(
         std::count_if(frames_.begin(), frames_.end(), [&](const Frame& f) { return !f.first && f.ms > limitMs; }));
@@ -136,6 +162,7 @@ std::string FrameStats::Report(double peakMemoryMb) const {
         for (const Frame* f : slow) out += " " + std::to_string(f->number) + " (" + Format("%.1f", f->ms) + ")";
         out += "\n";
     }
+    out += LaunchReport();
     out += RenderReport();
     if (peakMemoryMb > 0) out += "peak memory: " + Format("%.1f", peakMemoryMb) + " MB\n";
     return out;

@@ -33,6 +33,31 @@ public:
     // frames' averages, worst region). Empty without render figures.
     std::string RenderReport() const;
 
+    // The launch: from the process's start to the end of the first frame after which a touch
+    // can press something (a shown, interactable button), with the parts of the first frame of
+    // that frame's scene and the loader frames that prepared it (the scene's load and its uploads
+    // and shader builds, while the last picture stays on screen).
+    struct Launch {
+        double interactiveMs = 0;  // launch to the swap of the interactive frame
+        int64_t frame = 0;         // the interactive frame's number
+        std::string scene;
+        // The scene's first frame: all of it, and its events and world frame, its drawing and its
+        // wait for the GPU.
+        double firstFrameMs = 0, worldMs = 0, drawMs = 0, finishMs = 0;
+        // What the first frame made (GlFrameCounters): programs built, new texture and buffer bytes.
+        int programsBuilt = 0;
+        int64_t newTextureBytes = 0, newBufferBytes = 0;
+        int preparingFrames = 0;  // loader frames after the scene was loaded, before it was drawn
+        double preparingMs = 0;
+    };
+    void SetLaunch(const Launch& launch) {
+        launch_ = launch;
+        launched_ = true;
+    }
+    // "launch: …" with the scene's median frame after its first for scale; empty before
+    // SetLaunch.
+    std::string LaunchReport() const;
+
     struct Frame {
         int64_t number = 0;
         double ms = 0;
@@ -52,6 +77,8 @@ private:
         std::vector<OverdrawFigure> overdraw;
     };
     std::vector<Moment> moments_;
+    Launch launch_;
+    bool launched_ = false;
 };
 
 }  // namespace knead

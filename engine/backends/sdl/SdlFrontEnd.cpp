@@ -21,6 +21,7 @@
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/input/RecordReplay.h"
 #include "engine/services/UrlOpener.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiEventSystem.h"
 
@@ -78,6 +79,15 @@ struct Registrar {
 };
 Registrar g_registrar;
 
+}  // namespace
+
+namespace {
+// A touch could press something: a button that is shown, enabled and interactable.
+bool PlayerCanPress(const World& world) {
+    for (const Button* b : world.FindComponents<Button>())
+        if (b->interactable && b->IsActiveAndEnabled()) return true;
+    return false;
+}
 }  // namespace
 
 SdlFrontEnd::SdlFrontEnd() = default;
@@ -183,6 +193,10 @@ bool SdlFrontEnd::Open(const Options& options, std::string& message) {
     if (const char* shadows = std::getenv("KNEAD_SHADOWS"); shadows && std::strcmp(shadows, "0") == 0)
         quality.shadows = false;
     renderer_->SetQuality(quality);
+    // KNEAD_SCENE_PREPARATION=off draws a scene just loaded at once, uploads and all (the way to
+    // compare the two).
+    if (const char* prep = std::getenv("KNEAD_SCENE_PREPARATION"); prep && std::strcmp(prep, "off") == 0)
+        preparationOn_ = false;
     adaptive_.reset();
     if (AdaptiveQualityOn(options_)) adaptive_ = std::make_unique<AdaptiveQuality>(renderer_->Quality());
     UpdateDrawableSize();
@@ -228,6 +242,8 @@ void SdlFrontEnd::Feed(World& world, const PointerEvent& e) {
     UiEventSystem& ui = world.System<UiEventSystem>();
     // During a replay the player's own pointer would change what the recording meant.
     if (const PointerEventSource* r = ui.Replayer(); r && !r->Finished()) return;
+    // A touch on the picture kept while a scene is prepared is not one on the scene.
+    if (preparing_ || waitingFirstFrame_) return;
     ui.Feed(e);
 }
 
@@ -349,24 +365,95 @@ void SdlFrontEnd::Swap() {
     if (window_) SDL_GL_SwapWindow(Win(window_));
 }
 
+bool SdlFrontEnd::ScreenshotDue(int64_t frame) const {
+    if (options_.screenshotFile.empty() || screenshotDone_) return false;
+    const int64_t target = options_.screenshotFrame > 0 ? options_.screenshotFrame : options_.frames;
+    return target > 0 && frame == target;
+}
+
+bool SdlFrontEnd::DeferForPreparation(World& world, int64_t frame) {
+    const uint64_t loads = world.SceneLoads();
+    if (loads == presentedLoads_ || preparing_) return false;
+    // A frame a screenshot was asked of is drawn as it stands (and its scene's uploads with it).
+    const auto drawNow = [&] {
+        waitingFirstFrame_ = sceneReady_ = false;
+        return false;
+    };
+    if (loads != preparedLoads_) {
+        // The load frame. Only where the loop waits for a preparation, with a picture on the
+        // screen to keep meanwhile.
+        if (!loopPrepares_ || !preparationOn_ || framesShown_ == 0 || ScreenshotDue(frame)) return drawNow();
+        preparedLoads_ = loads;
+        waitingFirstFrame_ = true;
+        sceneReady_ = false;
+        preparingFrames_ = 0;
+        preparingMs_ = 0;
+    } else if (waitingFirstFrame_) {
+        // The scene's first frame of the world has run (its first-frame calls set up what it
+        // shows): prepare that.
+        waitingFirstFrame_ = false;
+        if (ScreenshotDue(frame) || renderer_->BeginPreparation(world, drawWidth_, drawHeight_) == 0) return drawNow();
+        preparing_ = true;
+    } else {
+        return false;  // prepared: drawn now
+    }
+    EndLoaderFrame();
+    return true;
+}
+
+void SdlFrontEnd::EndLoaderFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    ++preparingFrames_;
+    preparingMs_ += std::chrono::duration<double, std::milli>(now - frameStart_).count();
+    // Neither a loader frame's length (the load, the uploads) nor the next one's is a step of
+    // play, nor what the quality costs. The picture on the screen is still: no sleep, the time
+    // goes to the load.
+    loadFrameDrawn_ = true;
+    if (adaptive_) adaptive_->Restart(std::chrono::duration<double>(now.time_since_epoch()).count());
+    pacer_.Reset();
+}
+
+bool SdlFrontEnd::PrepareFrame(World& /*world*/) {
+    loopPrepares_ = true;
+    if (!preparing_ || !renderer_) return false;
+    // A frame's period of steps (one at least), then the frame is over.
+    const int fps = TargetFrameRate() > 0 ? TargetFrameRate() : 60;
+    const auto deadline = frameStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(1.0 / fps));
+    if (renderer_->ContinuePreparation(deadline)) {
+        preparing_ = false;
+        sceneReady_ = true;
+    }
+    EndLoaderFrame();
+    return true;
+}
+
 void SdlFrontEnd::Present(World& world, int64_t frame) {
     if (!renderer_) return;
     bool drawsNewScene = false;
+    // A scene just loaded is prepared in the loader frames that follow its first frame of the
+    // world (PrepareFrame) rather than in one long first frame drawn: until then nothing is
+    // drawn or swapped, so the picture before the load stays on the screen, and no sound
+    // starts before the scene shows.
+    if (DeferForPreparation(world, frame)) return;
     if (world.SceneLoads() != presentedLoads_) {
         presentedLoads_ = world.SceneLoads();
         loadFrameDrawn_ = true;
         drawsNewScene = true;
     }
+    const auto drawStart = std::chrono::steady_clock::now();
     Draw(world);
-    // A new scene's first frame is loading (uploads, shader builds, the driver's first draws of
-    // everything): it is finished here, so its rasterising, which a driver may still be doing
-    // after the swap, does not fall into the first frame of play (70 ms at 1080 x 1920 on
-    // llvmpipe's four threads). It is the same work, done once per scene, in the frame that
-    // already shows the load.
-    if (drawsNewScene) FinishGpu();
+    const auto drawEnd = std::chrono::steady_clock::now();
+    // A new scene's first frame drawn without a preparation is loading (uploads, shader builds,
+    // the driver's first draws of everything): it is finished here, so its rasterising, which a
+    // driver may still be doing after the swap, does not fall into the first frame of play (70 ms
+    // at 1080 x 1920 on llvmpipe's four threads). It is the same work, done once per scene, in
+    // the frame that already shows the load. A prepared scene's first frame is an ordinary one.
+    if (drawsNewScene && !sceneReady_) FinishGpu();
+    if (drawsNewScene) sceneReady_ = false;
+    const auto finishEnd = std::chrono::steady_clock::now();
     if (!options_.screenshotFile.empty() && !screenshotDone_) {
-        int64_t target = options_.screenshotFrame > 0 ? options_.screenshotFrame : options_.frames;
-        if (target > 0 && frame == target) {
+        if (ScreenshotDue(frame)) {
             std::string error;
             if (Screenshot::Capture(options_.screenshotFile, drawWidth_, drawHeight_, error))
                 Log::Info("screenshot of frame " + std::to_string(frame) + " written to " + options_.screenshotFile);
@@ -383,11 +470,36 @@ void SdlFrontEnd::Present(World& world, int64_t frame) {
     }
     audio_.Update(world);
     Swap();
+    ++framesShown_;
     const auto now = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(now - frameStart_).count();
     if (options_.frameStats) {
         frameStats_.Add(frame, ms, world.ActiveSceneName(), drawsNewScene);
         if (!drawsNewScene) RecordRender(world, frame, ms);
+        auto between = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+        if (drawsNewScene || world.ActiveSceneName() != launch_.scene) {
+            launch_.scene = world.ActiveSceneName();
+            launch_.firstFrameMs = ms;
+            launch_.worldMs = between(frameStart_, drawStart);
+            launch_.drawMs = between(drawStart, drawEnd);
+            launch_.finishMs = between(drawEnd, finishEnd);
+            launch_.preparingFrames = drawsNewScene ? preparingFrames_ : 0;
+            launch_.preparingMs = drawsNewScene ? preparingMs_ : 0;
+            const GlFrameCounters& made = renderer_->LastFrame();
+            launch_.programsBuilt = made.programsBuilt;
+            launch_.newTextureBytes = made.newTextureBytes;
+            launch_.newBufferBytes = made.newBufferBytes;
+        }
+        if (!launchReported_ && PlayerCanPress(world)) {
+            launchReported_ = true;
+            launch_.frame = frame;
+            launch_.interactiveMs = between(LaunchTime(), now);
+            frameStats_.SetLaunch(launch_);
+        }
+    }
+    if (drawsNewScene) {
+        preparingFrames_ = 0;
+        preparingMs_ = 0;
     }
     // A load frame's time is loading, not what the quality costs, nor are the frames of a loading
     // screen (the moment of play the game names none).
@@ -475,6 +587,7 @@ void SdlFrontEnd::Close() {
         screenshotDone_ = true;
     }
     audio_.Close();
+    preparing_ = waitingFirstFrame_ = false;
     if (renderer_ && context_) SDL_GL_MakeCurrent(Win(window_), static_cast<SDL_GLContext>(context_));
     renderer_.reset();
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));

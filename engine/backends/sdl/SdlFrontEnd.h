@@ -31,6 +31,12 @@ public:
     bool Open(const Options& options, std::string& message) override;
     bool PumpEvents(World& world) override;
     void Present(World& world, int64_t frame) override;
+    // The loader frames after a scene load (see Present): a slice of the scene's preparation
+    // each, up to a frame's period, with the last picture left on the screen.
+    bool PrepareFrame(World& world) override;
+    // A scene loaded is being prepared (or its first frame of the world, which the preparation
+    // waits for, comes next): nothing is drawn, and the screen keeps the picture before the load.
+    bool Preparing() const { return preparing_ || waitingFirstFrame_; }
     float FrameTime() override;
     void Close() override;
     std::string ScreenshotProblem() const override { return screenshotProblem_; }
@@ -73,6 +79,9 @@ private:
     int PointerIdForFinger(int64_t finger, bool create);
     void WaitForFrameBudget();
     void RecordRender(World& world, int64_t frame, double ms);
+    bool DeferForPreparation(World& world, int64_t frame);
+    void EndLoaderFrame();
+    bool ScreenshotDue(int64_t frame) const;
 
     Options options_;
     void* window_ = nullptr;
@@ -104,6 +113,21 @@ private:
     std::unique_ptr<AdaptiveQuality> adaptive_;  // null: the quality stays where it started
     std::string lastMoment_;
     bool frameStatsPrinted_ = false;
+    // The launch figures: the parts of the current scene's first frame, until a frame is
+    // interactive.
+    FrameStats::Launch launch_;
+    bool launchReported_ = false;
+    // The scene's preparation: the loop asks for it (PrepareFrame), the front end has shown a
+    // picture to keep meanwhile, one is running, and what the loader frames took so far.
+    bool loopPrepares_ = false;
+    bool preparationOn_ = true;
+    int64_t framesShown_ = 0;
+    uint64_t preparedLoads_ = 0;  // World::SceneLoads() of the last load prepared
+    bool waitingFirstFrame_ = false;  // the load frame was not drawn; the scene's first frame of the world comes next
+    bool preparing_ = false;
+    bool sceneReady_ = false;  // the preparation is done; the scene's first frame is drawn next
+    int preparingFrames_ = 0;
+    double preparingMs_ = 0;
 
     // Screenshot of the last frame when no frame number or count fixes it in advance.
     bool keepLastFrame_ = false;

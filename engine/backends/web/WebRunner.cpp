@@ -56,11 +56,14 @@ bool OpenPageTab(const std::string& rel, std::string& problem) {
     return false;
 }
 
-void EndRun() {
+// `save` is false when the content failed: a game without part of itself saves nothing more.
+void EndRun(bool save = true) {
     WebRun& run = *g_run;
     emscripten_cancel_main_loop();
-    run.world->Quit();
-    Prefs::Save();
+    if (save) {
+        run.world->Quit();
+        Prefs::Save();
+    }
     RunSummary summary;
     summary.frames = run.frame;
     summary.gameSeconds = Time::TimeSinceStart();
@@ -87,8 +90,15 @@ void Frame(void*) {
         EndRun();
         return;
     }
+    // The loader frames after a scene load: the world waits while the scene's uploads are made.
+    if (run.frontEnd->PrepareFrame(*run.world)) return;
     float dt = run.frontEnd->FrameTime();
     run.world->RunFrame(dt);
+    // A content file that cannot be read ends the run, as on the desktop.
+    if (ReportContentFailure()) {
+        EndRun(false);
+        return;
+    }
     // The page has no threads: the analytics sinks write and send from here, never waiting.
     PumpAnalytics();
     ++run.frame;

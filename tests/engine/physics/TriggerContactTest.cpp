@@ -616,4 +616,46 @@ TEST(TriggerContact, PairsOnLayersTheListenerLeavesOutAreNotTested) {
     EXPECT_EQ(ContactsPerStep(world, probe, 2), std::vector<int>(2, 1));
 }
 
+// Hearing that passes from one side of a pair to the other: the side that hears settles the
+// pair alone, and a side that starts to hear later hears the pair as it is then, though it
+// moved apart and back while the other side's hearing settled it, or while nobody heard.
+TEST(TriggerContact, HearingPassesFromOneSideToTheOther) {
+    struct Case {
+        const char* what;
+        bool unheardBetween;  // a step where neither side hears, before the second one starts
+    };
+    const Case cases[] = {{"handed over at once", false}, {"after a step nobody hears", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        World world;
+        PhysicsWorld& physics = world.System<PhysicsWorld>();
+        SceneObject* mixer = MakeSphere(world, "mixer", {0, 0, 0}, 0.5f, true, BodyKind::Kinematic, 10);
+        SceneObject* bone = MakeSphere(world, "bone", {0.6f, 0, 0}, 0.5f, false, BodyKind::Kinematic, 6);
+        auto* mixerEar = mixer->AddComponent<LayerProbe>();
+        auto* boneEar = bone->AddComponent<LayerProbe>();
+        boneEar->layers = 0;
+        EXPECT_EQ(ContactsPerStep(world, mixerEar, 3), std::vector<int>(3, 1));
+        EXPECT_EQ(boneEar->total, 3) << "both sides are told of a pair one of them hears";
+        // Apart (bounds still overlapping) while the mixer's hearing alone settles the pair.
+        mixer->GetTransform().SetPosition({-0.42f, 0, 0});
+        EXPECT_EQ(ContactsPerStep(world, mixerEar, 2), std::vector<int>(2, 0));
+        mixer->GetTransform().SetPosition({0, 0, 0});
+        Steps(world, 1);
+        mixerEar->layers = 0;
+        if (k.unheardBetween) {
+            Steps(world, 1);
+            mixer->GetTransform().SetPosition({-0.42f, 0, 0});
+            Steps(world, 1);
+            EXPECT_EQ(physics.TriggerContactsLastStep(), 0);
+        }
+        boneEar->layers = 1u << 10;
+        const int heardBefore = mixerEar->total;
+        EXPECT_EQ(ContactsPerStep(world, boneEar, 2), std::vector<int>(2, k.unheardBetween ? 0 : 1));
+        mixer->GetTransform().SetPosition({k.unheardBetween ? 0.0f : -0.42f, 0, 0});
+        EXPECT_EQ(ContactsPerStep(world, boneEar, 2), std::vector<int>(2, k.unheardBetween ? 1 : 0));
+        EXPECT_EQ(mixerEar->total, heardBefore + 2)
+            << "the mixer is told of the pair its partner hears";
+    }
+}
+
 }  // namespace

@@ -78,5 +78,36 @@ TEST(FrameStats, ReportsWhatEachMomentDraws) {
     EXPECT_NE(stats.Report(0).find(mixing), std::string::npos) << "the frame report carries the table";
 }
 
+// The launch line: launch to interactive, the first frame's share of it and its parts, against the
+// scene's ordinary frames (its first left out), and the loader frames that prepared it.
+TEST(FrameStats, ReportsTheLaunchAgainstTheScenesOrdinaryFrames) {
+    FrameStats stats;
+    stats.Add(1, 100, "Loader", true);
+    stats.Add(2, 200, "Loader");
+    stats.Add(3, 60, "MAIN", true);
+    for (int i = 0; i < 5; ++i) stats.Add(4 + i, 18 + i, "MAIN");  // 18..22 ms: median 20
+    EXPECT_EQ(stats.Report(0).find("launch:"), std::string::npos) << "no line before the launch is known";
+    FrameStats::Launch launch;
+    launch.interactiveMs = 800;
+    launch.frame = 3;
+    launch.scene = "MAIN";
+    launch.firstFrameMs = 60;
+    launch.worldMs = 12;
+    launch.drawMs = 40;
+    launch.finishMs = 5;
+    launch.programsBuilt = 2;
+    launch.newTextureBytes = 3 * 1024 * 1024 / 2;
+    launch.newBufferBytes = 0;
+    launch.preparingFrames = 9;
+    launch.preparingMs = 310;
+    stats.SetLaunch(launch);
+    EXPECT_NE(stats.Report(0).find("launch: interactive after 800 ms (frame 3, scene MAIN); its first frame 60.0 ms, "
+                                   "8 % of that (world 12.0, draw 40.0, GPU finish 5.0 ms; made 2 programs, 1.50 MB of textures, 0.00 MB of "
+                                   "buffers), 3.0 times the scene's "
+                                   "median frame of 20.0 ms; prepared over 9 loader frames (310.0 ms) before it\n"),
+              std::string::npos)
+        << stats.Report(0);
+}
+
 }  // namespace
 }  // namespace knead
