@@ -1,6 +1,6 @@
 // Pictures of a level for the docs, taken from a perfect bot's level drawn on SDL's offscreen
-// driver at 1080 x 1920: pouring flour and water, the filling in, mixing, kneading, the stove's
-// instruction before the press, its timing bar and its bake, the slicing instruction, slicing and
+// driver at 1080 x 1920: pouring flour and water, the filling in, mixing, kneading, the oven's
+// door shutting behind the dough, the stove's instruction before the press, its timing bar and its bake, the slicing instruction, slicing and
 // the result.
 // Runs when KNEAD_SHOTS_DIR names the folder to write them to:
 //   KNEAD_SHOTS_DIR=docs/images ./tests/test_game_level --gtest_filter='LevelFinishShots*'
@@ -33,6 +33,8 @@
 #include "game/controls/UI_ModelingJoystick.h"
 #include "game/controls/UI_SlicingJoystick.h"
 #include "game/level/LevelManager.h"
+#include "game/recipes/OrderDataHandler.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/ui/UI_FinalWindow.h"
 #include "game/ui/UI_MainManager.h"
 #include "tests/game/level/LevelFinishPlay.h"
@@ -120,6 +122,17 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
              UI_MainManager* ui = UI_MainManager::Instance();
              return ui && Shown(ui->modelingJoystick) && ui->modelingJoystick->ui_modelingProgress &&
                     ui->modelingJoystick->ui_modelingProgress->Value() > 0.75f;
+         }},
+        // The dough in the oven as its door swings shut behind it.
+        {"stove-door-closing.png",
+         [wasOpen = std::make_shared<bool>(false)] {
+             LevelManager* level = LevelManager::Instance();
+             const MeshRenderer* door =
+                 level && level->orderDataHandler ? level->orderDataHandler->stoveDoor.Get() : nullptr;
+             if (!door) return false;
+             const float up = door->GetTransform().Up().y;
+             if (up < 0.15f) *wasOpen = true;
+             return *wasOpen && up > 0.5f;
          }},
         {"stove-hint.png", WaitedASecond(&UI_MainManager::bakingJoystick)},
         {"stove-timing-bar.png",
