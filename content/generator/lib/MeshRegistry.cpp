@@ -183,6 +183,7 @@ const MeshInfo& WriteMesh(ContentContext& ctx, MeshBuilder& mesh, MeshExtras ext
     info.boundsMax = mesh.BoundsMax();
     info.vertexCount = mesh.VertexCount();
     info.triangleCount = mesh.TriangleCount();
+    info.forPhysics = mesh.ForPhysics();
     info.points = std::move(extras.points);
     info.poses = std::move(extras.poses);
     for (const auto& kv : info.poses) {
@@ -198,7 +199,11 @@ const MeshInfo& WriteMesh(ContentContext& ctx, MeshBuilder& mesh, MeshExtras ext
             if (m) c = m->MainColor();
             return m != nullptr;
         },
-        &error);
+        &error,
+        [](const std::string& name) {
+            const MaterialAsset* m = MaterialLibrary::Find(name);
+            return m && m->transparent;
+        });
     if (bytes.empty()) {
         ctx.Error("mesh " + error);
     } else {

@@ -36,6 +36,7 @@ struct MeshInfo {
     std::vector<BoneInfo> bones;            // in skin order
     Vec3 boundsMin, boundsMax;
     size_t vertexCount = 0, triangleCount = 0;
+    bool forPhysics = false;  // stored exactly, for a MeshCollider (MeshBuilder::KeepForPhysics)
     std::map<std::string, Vec3> points;  // named spots in mesh space (see docs/content.md)
     std::map<std::string, std::vector<BonePose>> poses;  // named bone poses, one entry per bone
 
