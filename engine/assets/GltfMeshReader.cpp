@@ -266,6 +266,22 @@ void ComputeNormals(Mesh& mesh) {
     for (Vec3& n : mesh.normals) n = n.Normalized();
 }
 
+// A triangle strip's triangles as a list, as glTF numbers them: triangle i is (i, i + 1, i + 2)
+// for even i and (i, i + 2, i + 1) for odd i, so all face the same way. Triangles that repeat a
+// vertex (the links between the strips of one primitive) are left out.
+std::vector<uint32_t> Unstripped(const std::vector<uint32_t>& s) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i + 2 < s.size(); ++i) {
+        uint32_t a = s[i], b = s[i + 1], c = s[i + 2];
+        if (a == b || b == c || a == c) continue;
+        if (i % 2 == 0)
+            out.insert(out.end(), {a, b, c});
+        else
+            out.insert(out.end(), {a, c, b});
+    }
+    return out;
+}
+
 // Moves an unskinned mesh by its node's placement (given in glTF's space): positions and
 // blend-shape offsets by it, normals by its inverse transpose (rescaled so a rotation with a
 // uniform scale keeps them unit length; the base normals are made unit anyway), tangents by it,
@@ -340,7 +356,8 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
     for (size_t pi = 0; pi < gm.primitives.size(); ++pi) {
         const tinygltf::Primitive& p = gm.primitives[pi];
         const std::string where = "primitive " + std::to_string(pi);
-        if (p.mode != -1 && p.mode != TINYGLTF_MODE_TRIANGLES)
+        const bool strip = p.mode == TINYGLTF_MODE_TRIANGLE_STRIP;
+        if (p.mode != -1 && p.mode != TINYGLTF_MODE_TRIANGLES && !strip)
             return fail(where + " is not made of triangles");
         auto attr = [&p](const char* key) {
             auto it = p.attributes.find(key);
@@ -475,6 +492,7 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
             tris.resize(count);
             for (uint32_t i = 0; i < count; ++i) tris[i] = base + i;
         }
+        if (strip) tris = Unstripped(tris);
         if (tris.size() % 3 != 0)
             return fail(where + " has an index count that is not a multiple of 3");
         mesh->subMeshes.push_back(std::move(tris));

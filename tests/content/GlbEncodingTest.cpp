@@ -122,6 +122,18 @@ std::vector<uint32_t> RuntimeWinding(std::vector<uint32_t> list) {
     return list;
 }
 
+// A slot's triangles by vertex number, each started at its smallest, sorted.
+std::vector<std::array<uint32_t, 3>> IndexTriangles(const std::vector<uint32_t>& list) {
+    std::vector<std::array<uint32_t, 3>> out;
+    for (size_t t = 0; t + 2 < list.size(); t += 3) {
+        std::array<uint32_t, 3> c = {list[t], list[t + 1], list[t + 2]};
+        std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+        out.push_back(c);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 const Case kCases[] = {
     // Away from the origin: the node's offset and scale carry the positions back.
     {"plain", Kind::Plain, {3.0f, 0.5f, -2.0f}, 0.15f, {1, 1}, true, true},
@@ -250,9 +262,15 @@ TEST(GlbEncoding, ReadBackMatchesTheBuilderWithinOneStep) {
             ASSERT_NEAR(mesh->uvs[i].x, expected.Uvs()[i].x, uvTol) << "vertex " << i;
             ASSERT_NEAR(mesh->uvs[i].y, 1.0f - expected.Uvs()[i].y, uvTol) << "vertex " << i;
         }
+        // The same triangles, facing the same way (opaque slots travel as strips, which the
+        // reader turns back into lists, so only their order may differ).
         ASSERT_EQ(mesh->subMeshes.size(), expected.SubMeshes().size());
         for (size_t s = 0; s < expected.SubMeshes().size(); ++s)
-            EXPECT_EQ(mesh->subMeshes[s], RuntimeWinding(expected.SubMeshes()[s])) << "slot " << s;
+            EXPECT_EQ(IndexTriangles(mesh->subMeshes[s]),
+                      IndexTriangles(RuntimeWinding(expected.SubMeshes()[s])))
+                << "slot " << s;
+        EXPECT_EQ(model.meshes[0].primitives[0].mode,
+                  c.kind == Kind::Collider ? TINYGLTF_MODE_TRIANGLES : TINYGLTF_MODE_TRIANGLE_STRIP);
 
         if (c.kind == Kind::Skinned) {
             ASSERT_TRUE(mesh->IsSkinned());

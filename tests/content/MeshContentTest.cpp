@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ContentFixtures.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/render/Material.h"
 #include "engine/assets/Mesh.h"
@@ -53,6 +54,15 @@ Vec3 BonePosition(const Mesh& m, size_t bone) {
     return m.bindPoses[bone].Inverse().MultiplyPoint3x4({0, 0, 0});
 }
 
+// Whether any of these materials (by name) draws a normal map, which needs tangents.
+bool NormalMapped(const std::vector<std::string>& materialPaths, bool byName = true) {
+    for (const std::string& m : materialPaths) {
+        auto material = AssetStore::Load<Material>(byName ? "materials/" + m + ".mat.json" : m);
+        if (material && material->IsKeywordEnabled("_NORMALMAP")) return true;
+    }
+    return false;
+}
+
 bool IsFlat(const std::string& name) {
     return name.rfind("contour_", 0) == 0 || name == "mix_surface";
 }
@@ -71,10 +81,12 @@ TEST_F(MeshContent, EveryMeshIsWellFormedAndFacesOutward) {
         ASSERT_GT(n, 0u);
         ASSERT_EQ(mesh->normals.size(), n);
         ASSERT_EQ(mesh->uvs.size(), n);
-        ASSERT_EQ(mesh->tangents.size(), n);
         ASSERT_EQ(mesh->subMeshes.size(), mesh->materialNames.size());
+        // Tangents where a material draws a normal map, and only there.
+        ASSERT_EQ(mesh->tangents.size(), NormalMapped(mesh->materialNames) ? n : 0u);
         for (size_t i = 0; i < n; ++i) {
             ASSERT_NEAR(mesh->normals[i].Length(), 1.0f, 1e-3f) << "vertex " << i;
+            if (mesh->tangents.empty()) continue;
             Vec4 t = mesh->tangents[i];
             ASSERT_NEAR(Vec3(t.x, t.y, t.z).Length(), 1.0f, 1e-3f) << "vertex " << i;
             ASSERT_EQ(std::fabs(t.w), 1.0f);
@@ -100,6 +112,35 @@ TEST_F(MeshContent, EveryMeshIsWellFormedAndFacesOutward) {
             EXPECT_GT(SignedVolume(*mesh), 0.0) << "closed meshes wind outward";
         }
     }
+}
+
+// Meshes carry tangents only for their own normal-mapped materials: a scene or template that
+// draws a mesh with a normal-mapped material must draw one that has them.
+TEST_F(MeshContent, NormalMapsAreDrawnOnMeshesWithTangents) {
+    std::vector<std::string> files = ListContent("scenes", ".json");
+    for (const std::string& t : ListContent("templates", ".json")) files.push_back(t);
+    size_t normalMapped = 0;
+    for (const std::string& file : files) {
+        std::ifstream in(fs::path(ContentDir()) / file);
+        Json scene = Json::parse(in, nullptr, false);
+        ASSERT_FALSE(scene.is_discarded()) << file;
+        for (const Json& object : scene.value("objects", Json::array()))
+            for (const Json& c : object.value("components", Json::array())) {
+                const Json& fields = c.value("fields", Json::object());
+                std::string mesh = fields.value("mesh", fields.value("sharedMesh", std::string()));
+                if (mesh.empty() || !fields.contains("materials")) continue;
+                std::vector<std::string> materials;
+                for (const Json& m : fields["materials"])
+                    if (m.is_string()) materials.push_back(m.get<std::string>());
+                if (!NormalMapped(materials, false)) continue;
+                ++normalMapped;
+                SCOPED_TRACE(file + ": " + mesh);
+                auto m = AssetStore::Load<Mesh>(mesh);
+                ASSERT_NE(m, nullptr);
+                EXPECT_EQ(m->tangents.size(), m->positions.size());
+            }
+    }
+    EXPECT_GT(normalMapped, 0u) << "the water draws a normal map";
 }
 
 TEST_F(MeshContent, EveryMaterialSlotNamesAMaterialAsset) {

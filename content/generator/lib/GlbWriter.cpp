@@ -5,6 +5,7 @@
 // what it culls by.
 #include "lib/GlbWriter.h"
 
+#include <meshoptimizer.h>
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -373,6 +374,17 @@ std::vector<uint8_t> GlbWriter::Encode(const MeshBuilder& given, const ColorLook
 
         tinygltf::Primitive prim;
         prim.mode = TINYGLTF_MODE_TRIANGLES;
+        // As one strip (linked by repeated vertices) where that is shorter: a third of the
+        // indices or so, which the download feels most. Blended slots and colliders keep their
+        // triangles as they are, in order.
+        if (!mesh.ForPhysics() && !keepOrder[slot]) {
+            std::vector<uint32_t> strip(meshopt_stripifyBound(indices.size()));
+            strip.resize(meshopt_stripify(strip.data(), indices.data(), indices.size(), n, 0));
+            if (strip.size() < indices.size()) {
+                indices.swap(strip);
+                prim.mode = TINYGLTF_MODE_TRIANGLE_STRIP;
+            }
+        }
         prim.material = static_cast<int>(slot);
         if (indexType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
             std::vector<uint16_t> small(indices.begin(), indices.end());

@@ -65,6 +65,7 @@ class MeshBuilder {
     std::vector<Vec3> NormalsFor(const std::vector<Vec3>& positions,
                                  float creaseDegrees = 60.0f) const;
     void ComputeTangents();
+    void ClearTangents() { tangents_.clear(); }
 
     // Skin.
     int AddBone(const std::string& name, int parent, Vec3 bindPosition);

@@ -19,7 +19,7 @@ MeshBuilder OrderedForGpu(const MeshBuilder& mesh, const std::vector<bool>& keep
         std::vector<uint32_t> cached(given.size()), ordered(given);
         const bool keep = slot < keepTriangleOrder.size() && keepTriangleOrder[slot];
         if (!given.empty() && !keep) {
-            meshopt_optimizeVertexCache(cached.data(), given.data(), given.size(), n);
+            meshopt_optimizeVertexCacheStrip(cached.data(), given.data(), given.size(), n);
             meshopt_optimizeOverdraw(ordered.data(), cached.data(), cached.size(), positions, n,
                                      sizeof(Vec3), 1.05f);
         }

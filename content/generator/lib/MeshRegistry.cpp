@@ -158,7 +158,16 @@ bool ReadMeshInfo(const std::vector<uint8_t>& glb, MeshInfo& info, std::string* 
 }
 
 const MeshInfo& WriteMesh(ContentContext& ctx, MeshBuilder& mesh, MeshExtras extras) {
-    mesh.ComputeTangents();
+    // Tangents only serve normal maps: a mesh none of whose materials has one goes without.
+    bool normalMapped = false;
+    for (const std::string& name : mesh.MaterialNames()) {
+        const MaterialAsset* m = MaterialLibrary::Find(name);
+        normalMapped = normalMapped || (m && m->NormalMapped());
+    }
+    if (normalMapped)
+        mesh.ComputeTangents();
+    else
+        mesh.ClearTangents();
     MeshInfo info;
     info.name = mesh.Name();
     info.path = "meshes/" + mesh.Name() + ".glb";
