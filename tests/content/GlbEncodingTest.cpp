@@ -57,9 +57,10 @@ struct Case {
     Vec3 centre;
     float radius;
     Vec2 uvScale;
-    // What the file should hold: positions as normalised shorts (else floats), texture
-    // coordinates as normalised unsigned shorts (else floats).
-    bool shortPositions, shortUvs;
+    // What the file should hold: positions as normalised shorts (else floats), and the
+    // texture coordinates' component type (normalised unless floats).
+    bool shortPositions;
+    int uvType;
 };
 
 MeshBuilder Build(const Case& c) {
@@ -134,17 +135,22 @@ std::vector<std::array<uint32_t, 3>> IndexTriangles(const std::vector<uint32_t>&
     return out;
 }
 
+constexpr int kUShort = TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, kShort = TINYGLTF_COMPONENT_TYPE_SHORT,
+              kFloat = TINYGLTF_COMPONENT_TYPE_FLOAT;
+
 const Case kCases[] = {
     // Away from the origin: the node's offset and scale carry the positions back.
-    {"plain", Kind::Plain, {3.0f, 0.5f, -2.0f}, 0.15f, {1, 1}, true, true},
+    {"plain", Kind::Plain, {3.0f, 0.5f, -2.0f}, 0.15f, {1, 1}, true, kUShort},
     // Tiling texture coordinates stay floats.
-    {"tiled", Kind::Plain, {0, 0, 0}, 2.5f, {4, 3}, true, false},
+    {"tiled", Kind::Plain, {0, 0, 0}, 2.5f, {4, 3}, true, kFloat},
+    // Texture coordinates in -1..1: signed shorts.
+    {"signed_uv", Kind::Plain, {0, 0, 0}, 0.5f, {-1, 1}, true, kShort},
     // Skinned and inside -1..1: shorts with no transform (glTF ignores a skinned mesh's node).
-    {"skinned", Kind::Skinned, {0.1f, 0.2f, 0.0f}, 0.3f, {1, 1}, true, true},
+    {"skinned", Kind::Skinned, {0.1f, 0.2f, 0.0f}, 0.3f, {1, 1}, true, kUShort},
     // Skinned and reaching past 1: floats.
-    {"skinned_large", Kind::Skinned, {0, 1.2f, 0}, 0.4f, {1, 1}, false, true},
+    {"skinned_large", Kind::Skinned, {0, 1.2f, 0}, 0.4f, {1, 1}, false, kUShort},
     // A collider's mesh: floats, in the order built.
-    {"collider", Kind::Collider, {0, 0.1f, 0}, 0.25f, {1, 1}, false, false},
+    {"collider", Kind::Collider, {0, 0.1f, 0}, 0.25f, {1, 1}, false, kFloat},
 };
 
 }  // namespace
@@ -223,8 +229,8 @@ TEST(GlbEncoding, ReadBackMatchesTheBuilderWithinOneStep) {
         const auto& nrmAcc = model.accessors[static_cast<size_t>(attrs.at("NORMAL"))];
         EXPECT_EQ(posAcc.componentType, c.shortPositions ? TINYGLTF_COMPONENT_TYPE_SHORT
                                                          : TINYGLTF_COMPONENT_TYPE_FLOAT);
-        EXPECT_EQ(uvAcc.componentType, c.shortUvs ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
-                                                  : TINYGLTF_COMPONENT_TYPE_FLOAT);
+        EXPECT_EQ(uvAcc.componentType, c.uvType);
+        EXPECT_EQ(uvAcc.normalized, c.uvType != kFloat);
         EXPECT_EQ(nrmAcc.componentType, TINYGLTF_COMPONENT_TYPE_BYTE);
         EXPECT_TRUE(nrmAcc.normalized);
         EXPECT_EQ(posAcc.normalized, c.shortPositions);
@@ -248,7 +254,9 @@ TEST(GlbEncoding, ReadBackMatchesTheBuilderWithinOneStep) {
                                                : std::max({half.x, half.y, half.z}) / 32767;
         // Rounding is to the nearest step; float arithmetic adds a little on top.
         const float posTol = 0.5f * step + 4e-7f * (1 + std::max(MaxAbs(hi), MaxAbs(lo)));
-        const float uvTol = c.shortUvs ? 0.5f / 65535 + 1e-7f : 0.0f;
+        const float uvTol = c.uvType == kUShort ? 0.5f / 65535 + 1e-7f
+                            : c.uvType == kShort ? 0.5f / 32767 + 1e-7f
+                                                 : 0.0f;
 
         ASSERT_EQ(mesh->VertexCount(), static_cast<int>(expected.VertexCount()));
         for (uint32_t i = 0; i < expected.VertexCount(); ++i) {
@@ -310,8 +318,8 @@ TEST(GlbEncoding, ReadBackMatchesTheBuilderWithinOneStep) {
 }
 
 TEST(GlbEncoding, ACollidersMeshIsStoredExactly) {
-    const Case& c = kCases[4];
-    ASSERT_EQ(c.kind, Kind::Collider);
+    const Case& c = *std::find_if(std::begin(kCases), std::end(kCases),
+                                  [](const Case& k) { return k.kind == Kind::Collider; });
     MeshBuilder b = Build(c);
     auto mesh = EncodeAndRead(b);
     ASSERT_NE(mesh, nullptr);

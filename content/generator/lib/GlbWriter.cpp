@@ -279,16 +279,28 @@ std::vector<uint8_t> GlbWriter::Encode(const MeshBuilder& given, const ColorLook
         tanAcc = buffer.AddAccessor(t.data(), t.size(), n, TINYGLTF_COMPONENT_TYPE_BYTE,
                                     TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER, {}, {}, true);
     }
-    // Texture coordinates in 0..1 as normalised unsigned shorts; others, and a collider's
-    // (rays read them for painting), as floats.
-    bool uvUnit = !mesh.ForPhysics();
-    for (const Vec2& v : mesh.Uvs()) uvUnit = uvUnit && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
+    // Texture coordinates in 0..1 as normalised unsigned shorts, in -1..1 as normalised shorts
+    // (a step of 1/65535 either way); wider ones, and a collider's (rays read them for
+    // painting), as floats.
+    float uvLo = 0, uvHi = 0;
+    for (const Vec2& v : mesh.Uvs()) {
+        uvLo = std::min({uvLo, v.x, v.y});
+        uvHi = std::max({uvHi, v.x, v.y});
+    }
+    constexpr float kSlack = 1e-6f;  // rounding that strays just outside
+    const bool uvUnsigned = !mesh.ForPhysics() && uvLo >= -kSlack && uvHi <= 1 + kSlack;
+    const bool uvSigned = !mesh.ForPhysics() && !uvUnsigned && uvLo >= -1 - kSlack && uvHi <= 1 + kSlack;
     int uvAcc;
-    if (uvUnit) {
+    if (uvUnsigned || uvSigned) {
         std::vector<uint16_t> uv;
         for (const Vec2& v : mesh.Uvs())
-            for (float x : {v.x, v.y}) uv.push_back(static_cast<uint16_t>(Quantize(x, 65535)));
-        uvAcc = buffer.AddAccessor(uv.data(), uv.size() * 2, n, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+            for (float x : {v.x, v.y}) {
+                int32_t q = uvUnsigned ? std::max(Quantize(x, 65535), 0) : Quantize(x, 32767);
+                uv.push_back(static_cast<uint16_t>(q));  // two's complement for the signed ones
+            }
+        uvAcc = buffer.AddAccessor(uv.data(), uv.size() * 2, n,
+                                   uvUnsigned ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
+                                              : TINYGLTF_COMPONENT_TYPE_SHORT,
                                    TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER, {}, {}, true);
     } else {
         std::vector<float> uv;
