@@ -203,7 +203,7 @@ TEST_F(RenderCostTest, TheFrameCountersCountWhatTheFrameAsks) {
     EXPECT_EQ(first.shadowMapRenders, 1);
     EXPECT_EQ(first.programChanges, 2) << "the shadow program and one lit variant";
     EXPECT_GE(first.textureBytes, renderer.Scene().ShadowMapBytes());
-    EXPECT_EQ(first.bufferBytes, 24 * 12 * 4 + 36 * 4) << "one cube: 24 vertices of 12 floats, 36 indices";
+    EXPECT_EQ(first.bufferBytes, 24 * 28 + 36 * 4) << "one cube: 24 vertices of 28 bytes, 36 indices";
 
     Step();
     const GlFrameCounters still = renderer.LastFrame();
@@ -229,7 +229,7 @@ TEST_F(RenderCostTest, TheFrameCountersCountWhatTheFrameAsks) {
     Step();
     const GlFrameCounters textured = renderer.LastFrame();
     EXPECT_EQ(textured.textureBytes - more.textureBytes, 64 * 64 * 4 * 4 / 3);
-    EXPECT_EQ(textured.bufferBytes - more.bufferBytes, 24 * 12 * 4 + 36 * 4);
+    EXPECT_EQ(textured.bufferBytes - more.bufferBytes, 24 * 28 + 36 * 4);
     EXPECT_GE(textured.programChanges, 3) << "the shadow program, the textured and the plain lit variant";
 }
 
