@@ -6,9 +6,17 @@
 
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace knead {
+
+// The frame's passes, for their wall times in the measuring mode (GlRenderer::SetPassTiming).
+enum GlPass : int { kShadowPass, kOpaquePass, kTransparentPass, kParticlePass, kStretchPass, kUiPass, kPassCount };
+inline const char* GlPassName(int pass) {
+    static const char* const names[kPassCount] = {"shadow", "opaque", "transparent", "particles", "stretch", "UI"};
+    return pass >= 0 && pass < kPassCount ? names[pass] : "?";
+}
 
 struct GlFrameCounters {
     int drawCalls = 0;        // every pass: shadow map, scene, particles, UI
@@ -21,10 +29,40 @@ struct GlFrameCounters {
     int64_t textureBytes = 0; // live textures: pictures, glyph atlases, shadow map, scene targets
     int64_t bufferBytes = 0;  // vertex and index buffers: meshes, skinned poses, particles, UI
 
+    // Measuring mode: each pass waits for the GPU before it starts and when it ends (glFinish),
+    // so passMs holds what each pass costs a driver that rasterises after the calls return (a
+    // software one); the frame itself is slower for the waits. Off (all 0) otherwise.
+    bool timePasses = false;
+    double passMs[kPassCount] = {};
+    double processCpuMs = 0, threadCpuMs = 0;
+
     void AddDraw(int64_t tris) {
         ++drawCalls;
         triangles += tris;
     }
+};
+
+// Times one pass into GlFrameCounters::passMs while it is in scope, when the counters ask for it.
+class GlPassTimer {
+public:
+    GlPassTimer(GlFrameCounters* counters, GlPass pass)
+        : counters_(counters && counters->timePasses ? counters : nullptr), pass_(pass) {
+        if (!counters_) return;
+        glFinish();
+        start_ = std::chrono::steady_clock::now();
+    }
+    ~GlPassTimer() {
+        if (!counters_) return;
+        glFinish();
+        counters_->passMs[pass_] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    }
+    GlPassTimer(const GlPassTimer&) = delete;
+    GlPassTimer& operator=(const GlPassTimer&) = delete;
+
+private:
+    GlFrameCounters* counters_;
+    GlPass pass_;
+    std::chrono::steady_clock::time_point start_{};
 };
 
 // The binds of one pass, sent only when they change what is bound. Passes start from an

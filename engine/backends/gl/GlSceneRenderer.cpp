@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "engine/base/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -671,8 +672,12 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
 
     Light* light = rw->MainLight();
     shadowReady_ = false;
-    if (light && light->shadows && shadowsEnabled_ && shadowsByQuality_ && light->shadowStrength > 0) shadowReady_ = DrawShadowMap(*light, *camera, aspect);
+    if (light && light->shadows && shadowsEnabled_ && shadowsByQuality_ && light->shadowStrength > 0) {
+        GlPassTimer timer(counters_, kShadowPass);
+        shadowReady_ = DrawShadowMap(*light, *camera, aspect);
+    }
 
+    std::optional<GlPassTimer> opaqueTimer(std::in_place, counters_, kOpaquePass);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);
     Color bg = camera->backgroundColor;
@@ -703,7 +708,9 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) { return a->depth < b->depth; });
     std::stable_sort(transparent_.begin(), transparent_.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
     DrawItems(opaque_, *camera, light);
+    opaqueTimer.reset();
     if (!transparent_.empty()) {
+        GlPassTimer timer(counters_, kTransparentPass);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -712,7 +719,10 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
         glDisable(GL_BLEND);
         for (int i = 0; i < 4; ++i) state_.Count();
     }
-    DrawParticles(world, *camera, viewProj_);
+    {
+        GlPassTimer timer(counters_, kParticlePass);
+        DrawParticles(world, *camera, viewProj_);
+    }
     state_.SetCulling(false);  // the UI pass after this draws quads of either winding
     state_.BindVertexArray(0);
 }
