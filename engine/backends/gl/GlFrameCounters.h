@@ -26,6 +26,7 @@ struct GlFrameCounters {
     int programChanges = 0;   // programs made current
     int stateChanges = 0;     // texture, vertex array, face culling, blending and depth-write changes
     int shadowMapRenders = 0; // 0 or 1: the map was drawn again this frame
+    int64_t shadowTexelsCopied = 0;  // texels of the still casters' depth copied into the map
     int64_t textureBytes = 0; // live textures: pictures, glyph atlases, shadow map, scene targets
     int64_t bufferBytes = 0;  // vertex and index buffers: meshes, skinned poses, particles, UI
 

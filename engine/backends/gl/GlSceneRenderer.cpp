@@ -128,6 +128,7 @@ void GlSceneRenderer::MakeShadowMap() {
     shadowMap_ = shadowFbo_ = stillFbo_ = stillDepth_ = 0;
     shadowValid_ = false;
     stillValid_ = false;
+    mapHoldsStill_ = false;
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     // 16 bits: the map's depth range is the fitted box around the casters, a few metres, so a
@@ -388,18 +389,71 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     if (split) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
-        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        if (counters_) counters_->stateChanges += 2;
-        DrawCasters(true);
+        DrawMovingOverStill(lightViewProj);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
         for (const bool moving : {false, true}) DrawCasters(moving);
+        mapHoldsStill_ = false;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     return true;
+}
+
+// Texels of the map the moving casters can cover: their bounds through the light's projection,
+// widened to whole texels and one more each side; empty without a moving caster.
+GlSceneRenderer::MapRect GlSceneRenderer::MovingFootprint(const Mat4& lightViewProj) const {
+    MapRect r;
+    const float size = static_cast<float>(shadowSize_);
+    for (const Item& it : items_) {
+        if (!it.inShadowMap || !it.moving) continue;
+        Vec3 clo, chi;
+        TransformBounds(lightViewProj, it.boundsMin, it.boundsMax, clo, chi);
+        auto texel = [size](float clip) { return (clip * 0.5f + 0.5f) * size; };
+        MapRect own;
+        own.x0 = static_cast<int>(std::floor(texel(clo.x))) - 1;
+        own.y0 = static_cast<int>(std::floor(texel(clo.y))) - 1;
+        own.x1 = static_cast<int>(std::ceil(texel(chi.x))) + 1;
+        own.y1 = static_cast<int>(std::ceil(texel(chi.y))) + 1;
+        r = r.Union(own.Clamped(shadowSize_));
+    }
+    return r;
+}
+
+// The map as the still casters' kept depth with the moving casters drawn over it. When the map
+// already holds that depth but where the moving casters were last drawn, only that part and the
+// part they cover now are copied again and drawn into (scissored): the rest of the map is still
+// depth the frame before left as it is. Otherwise the whole still depth is copied.
+void GlSceneRenderer::DrawMovingOverStill(const Mat4& lightViewProj) {
+    const MapRect now = MovingFootprint(lightViewProj);
+    const MapRect whole{0, 0, shadowSize_, shadowSize_};
+    const MapRect copy = partialShadowUpdate_ && mapHoldsStill_ && lastStillCopied_ == stillSignature_ ? now.Union(dirty_) : whole;
+    if (!copy.Empty()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBlitFramebuffer(copy.x0, copy.y0, copy.x1, copy.y1, copy.x0, copy.y0, copy.x1, copy.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        if (counters_) counters_->stateChanges += 2;
+        if (counters_) counters_->shadowTexelsCopied += copy.Area();
+    }
+    if (!now.Empty()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(now.x0, now.y0, now.x1 - now.x0, now.y1 - now.y0);
+        DrawCasters(true);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    dirty_ = now;
+    mapHoldsStill_ = true;
+    lastStillCopied_ = stillSignature_;
+}
+
+bool GlSceneRenderer::ReadShadowMap(std::vector<uint16_t>& depth) {
+    if (gles_ || !shadowFbo_) return false;
+    depth.assign(static_cast<size_t>(shadowSize_) * static_cast<size_t>(shadowSize_), 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, shadowSize_, shadowSize_, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, depth.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return glGetError() == GL_NO_ERROR;
 }
 
 int GlSceneRenderer::DrawCasters(bool moving) {
