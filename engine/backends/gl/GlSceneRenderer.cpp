@@ -67,6 +67,21 @@ bool BoxReachesClipVolume(const Mat4& viewProj, Vec3 lo, Vec3 hi) {
     return chi.x >= -1.0f && clo.x <= 1.0f && chi.y >= -1.0f && clo.y <= 1.0f && chi.z >= -1.0f && clo.z <= 1.0f;
 }
 
+// Whether a world box can show through a view-projection (perspective or not): false when all
+// its corners lie beyond one of the clip volume's six planes.
+bool BoxInView(const Mat4& viewProj, Vec3 lo, Vec3 hi) {
+    unsigned outsideAll = 0x3Fu;
+    for (int i = 0; i < 8 && outsideAll; ++i) {
+        const float p[3] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        float c[4];
+        for (int r = 0; r < 4; ++r) c[r] = viewProj.At(r, 0) * p[0] + viewProj.At(r, 1) * p[1] + viewProj.At(r, 2) * p[2] + viewProj.At(r, 3);
+        const unsigned outside = (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
+                                 (c[1] > c[3] ? 8u : 0u) | (c[2] < -c[3] ? 16u : 0u) | (c[2] > c[3] ? 32u : 0u);
+        outsideAll &= outside;
+    }
+    return outsideAll == 0;
+}
+
 }  // namespace
 
 GlSceneRenderer::GlSceneRenderer() = default;
@@ -744,7 +759,9 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
     opaque_.clear();
     transparent_.clear();
     for (Item& it : items_) {
-        if (it.hidden) continue;
+        // Out of the camera's view: nothing to shade, but its vertices would still be processed
+        // (its shadow is the shadow pass's, which does not look here).
+        if (it.hidden || (viewCulling_ && !BoxInView(viewProj_, it.boundsMin, it.boundsMax))) continue;
         if (it.transparent) {
             Vec3 d = it.centre - cameraPos_;
             it.depth = d.SqrLength();

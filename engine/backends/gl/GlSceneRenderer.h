@@ -75,6 +75,9 @@ public:
     int64_t ShadowMapBytes() const {
         return (shadowMap_ ? 1 : 0) * static_cast<int64_t>(shadowSize_) * shadowSize_ * 2 * (stillDepth_ ? 2 : 1);
     }
+    // Leave out of the scene pass what lies wholly outside the camera's view (default), or draw
+    // everything (measurements compare the two).
+    void SetViewCulling(bool on) { viewCulling_ = on; }
     // Copy again and draw into only the part of the map the moving casters covered in the last
     // redraw and cover now (default), or copy the whole still depth on every redraw (tests
     // compare the two maps).
@@ -186,6 +189,7 @@ private:
     uint64_t lastStillCopied_ = 0;
     MapRect dirty_;
     bool partialShadowUpdate_ = true;
+    bool viewCulling_ = true;
     int64_t shadowPasses_ = 0;
     int64_t stillCasterDraws_ = 0;
     bool cullBackFaces_ = true;

@@ -266,6 +266,45 @@ TEST_F(RenderCostTest, AMovingCasterIsDrawnOverTheStillCastersKeptDepth) {
     EXPECT_EQ(split.rgba, whole.rgba);
 }
 
+// The scene pass leaves out what its camera cannot see (the shadow pass still draws it where its
+// shadow can fall into the view).
+TEST_F(RenderCostTest, ObjectsOutOfTheCamerasViewAreNotDrawn) {
+    AddCamera({0, 0, -3}, {0, 0, 0}, background);  // 40 degrees high, 540 x 960: about 0.6 each side at the origin
+    Step();
+    const GlFrameCounters empty = frontEnd->Renderer().LastFrame();
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in the middle", {0, 0, 0}, true},
+        {"half over the side edge", {0.75f, 0, 0}, true},
+        {"wholly beyond the side edge", {1.2f, 0, 0}, false},
+        {"above the top edge", {0, 2, 0}, false},
+        {"behind the camera", {0, 0, -5}, false},
+        {"round the camera's near plane", {0, 0, -3}, true},
+        {"beyond the far plane", {0, 0, 60}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshRenderer* box = AddBox(c.at, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+        Step();
+        const GlFrameCounters f = frontEnd->Renderer().LastFrame();
+        EXPECT_EQ(f.drawCalls - empty.drawCalls, c.drawn ? 1 : 0);
+        EXPECT_EQ(f.triangles - empty.triangles, c.drawn ? 12 : 0);
+        world->DestroyImmediate(&box->GetSceneObject());
+    }
+    // Out of the view but between the light and the floor in view: its shadow is drawn.
+    AddLight({0.6f, -1, 0});
+    AddBox({0, -0.8f, 0}, {6, 0.2f, 6}, Color::Hex(0xC0C0C0));
+    AddBox({-1.1f, 0.9f, 0}, {0.4f, 0.4f, 0.4f}, Color::Hex(0x4060D0));
+    Step();
+    const GlFrameCounters lit = frontEnd->Renderer().LastFrame();
+    EXPECT_EQ(lit.shadowDrawCalls, 2) << "the floor and the box out of view cast";
+    EXPECT_EQ(lit.drawCalls - lit.shadowDrawCalls - empty.drawCalls, 1) << "the floor only is drawn in the scene";
+}
+
 // A redraw while one caster moves copies the still depth back and draws the mover only where it
 // was last drawn and where it is now: the map is the one a whole redraw gives, also after the
 // mover jumped across the map (its old place must lose its depth) and into a still box.
