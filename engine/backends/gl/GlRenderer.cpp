@@ -39,9 +39,17 @@ bool GlRenderer::Init(std::string& error) {
     const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     description_ = std::string(ver ? ver : "?") + " on " + (renderer ? renderer : "?");
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
-    // KNEAD_PASS_TIMES=1: the measuring mode of SetPassTiming from the start.
+    // KNEAD_PASS_TIMES=1: the measuring mode of SetPassTiming from the start (2: the CPU clocks only).
     if (const char* timing = std::getenv("KNEAD_PASS_TIMES"); timing) passTiming_ = std::atoi(timing);
+    // KNEAD_FINISH_FRAMES=1: SetFinishFrames from the start.
+    if (const char* finish = std::getenv("KNEAD_FINISH_FRAMES"); finish && std::strcmp(finish, "1") == 0) finishFrames_ = true;
     if (!scene_.Init(gles_, textures_, error)) return false;
+    // KNEAD_RENDER_CUTS=0: the scene pass draws what is out of view and the shadow map copies the
+    // whole still depth on each redraw, as before those cuts (for before and after figures from one build).
+    if (const char* cuts = std::getenv("KNEAD_RENDER_CUTS"); cuts && std::strcmp(cuts, "0") == 0) {
+        scene_.SetViewCulling(false);
+        scene_.SetPartialShadowUpdate(false);
+    }
     if (!ui_.Init(gles_, textures_, error)) return false;
     scene_.SetCounters(&counters_);
     ui_.SetCounters(&counters_);
@@ -158,6 +166,7 @@ void GlRenderer::Render(const World& world, int width, int height) {
         GlPassTimer timer(&counters_, kUiPass);
         ui_.Draw(world, width, height);
     }
+    if (finishFrames_) glFinish();
     TakeMemory();
 }
 
