@@ -266,6 +266,29 @@ TEST_F(RenderCostTest, AMovingCasterIsDrawnOverTheStillCastersKeptDepth) {
     EXPECT_EQ(split.rgba, whole.rgba);
 }
 
+// The measuring mode times the passes a frame draws, and only those; off, nothing is timed.
+TEST_F(RenderCostTest, PassTimingTimesThePassesTheFrameDraws) {
+    AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    GlRenderer& renderer = frontEnd->Renderer();
+    Step();
+    for (int pass = 0; pass < kPassCount; ++pass) EXPECT_EQ(renderer.LastFrame().passMs[pass], 0.0) << GlPassName(pass);
+    renderer.SetPassTiming(true);
+    MeshRenderer* mover = AddBox({0, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+    Step();  // a new caster: the shadow map is drawn again
+    const GlFrameCounters timed = renderer.LastFrame();
+    EXPECT_EQ(timed.shadowMapRenders, 1);
+    EXPECT_GT(timed.passMs[kShadowPass], 0.0);
+    EXPECT_GT(timed.passMs[kOpaquePass], 0.0);
+    EXPECT_EQ(timed.passMs[kTransparentPass], 0.0) << "nothing transparent to draw";
+    EXPECT_EQ(timed.passMs[kStretchPass], 0.0) << "drawn at full size, nothing stretched";
+    renderer.SetPassTiming(false);
+    mover->GetTransform().SetPosition({0.1f, 0.25f, 0});
+    Step();
+    for (int pass = 0; pass < kPassCount; ++pass) EXPECT_EQ(renderer.LastFrame().passMs[pass], 0.0) << GlPassName(pass);
+}
+
 // The scene pass leaves out what its camera cannot see (the shadow pass still draws it where its
 // shadow can fall into the view).
 TEST_F(RenderCostTest, ObjectsOutOfTheCamerasViewAreNotDrawn) {
