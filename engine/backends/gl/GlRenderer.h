@@ -71,6 +71,15 @@ public:
     // picture and LastFrame() are left alone. False where the stencil cannot be read back
     // (GLES): a measuring mode for desktop GL.
     bool MeasureOverdraw(const World& world, int width, int height, OverdrawFigure& out);
+    // Measuring mode: the frames after it wait for the GPU around each pass and put each pass's
+    // wall time into LastFrame().passMs (KNEAD_PASS_TIMES=1 turns it on at start). Frames are
+    // slower in it; for finding which pass a frame's time goes to, not for frame times.
+    void SetPassTiming(bool on) { passTiming_ = on ? 1 : 0; }
+    // Measuring mode: each frame waits for the GPU at its end (glFinish), so its time holds its
+    // own rasterising on a driver that would do it later (a software one whose swap does not
+    // wait, as on SDL's offscreen driver), and frames that redraw the shadow map, which wait
+    // for the frame before, compare fairly with frames that do not.
+    void SetFinishFrames(bool on) { finishFrames_ = on; }
 
     // Prepares what `world` will draw over several calls, before its first frame is shown (the
     // front end's loader frames): every renderer's meshes and textures, shown or not, the
@@ -116,6 +125,9 @@ private:
     GLuint resolveFbo_ = 0, resolveRb_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0, targetSamples_ = -1;
     bool targetsBroken_ = false;
+    bool finishFrames_ = false;
+    int passTiming_ = 0;  // 1: passes timed; 2: CPU clocks only
+    double lastProcessCpu_ = 0, lastThreadCpu_ = 0;
     GlFrameCounters counters_;
     // The overdraw count's target, made on first use.
     GLuint countFbo_ = 0, countColor_ = 0, countDepthStencil_ = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "engine/base/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -64,6 +65,21 @@ bool BoxReachesClipVolume(const Mat4& viewProj, Vec3 lo, Vec3 hi) {
     Vec3 clo, chi;
     TransformBounds(viewProj, lo, hi, clo, chi);
     return chi.x >= -1.0f && clo.x <= 1.0f && chi.y >= -1.0f && clo.y <= 1.0f && chi.z >= -1.0f && clo.z <= 1.0f;
+}
+
+// Whether a world box can show through a view-projection (perspective or not): false when all
+// its corners lie beyond one of the clip volume's six planes.
+bool BoxInView(const Mat4& viewProj, Vec3 lo, Vec3 hi) {
+    unsigned outsideAll = 0x3Fu;
+    for (int i = 0; i < 8 && outsideAll; ++i) {
+        const float p[3] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        float c[4];
+        for (int r = 0; r < 4; ++r) c[r] = viewProj.At(r, 0) * p[0] + viewProj.At(r, 1) * p[1] + viewProj.At(r, 2) * p[2] + viewProj.At(r, 3);
+        const unsigned outside = (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
+                                 (c[1] > c[3] ? 8u : 0u) | (c[2] < -c[3] ? 16u : 0u) | (c[2] > c[3] ? 32u : 0u);
+        outsideAll &= outside;
+    }
+    return outsideAll == 0;
 }
 
 }  // namespace
@@ -127,6 +143,7 @@ void GlSceneRenderer::MakeShadowMap() {
     shadowMap_ = shadowFbo_ = stillFbo_ = stillDepth_ = 0;
     shadowValid_ = false;
     stillValid_ = false;
+    mapHoldsStill_ = false;
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     // 16 bits: the map's depth range is the fitted box around the casters, a few metres, so a
@@ -387,18 +404,71 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     if (split) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
-        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        if (counters_) counters_->stateChanges += 2;
-        DrawCasters(true);
+        DrawMovingOverStill(lightViewProj);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
         for (const bool moving : {false, true}) DrawCasters(moving);
+        mapHoldsStill_ = false;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     return true;
+}
+
+// Texels of the map the moving casters can cover: their bounds through the light's projection,
+// widened to whole texels and one more each side; empty without a moving caster.
+GlSceneRenderer::MapRect GlSceneRenderer::MovingFootprint(const Mat4& lightViewProj) const {
+    MapRect r;
+    const float size = static_cast<float>(shadowSize_);
+    for (const Item& it : items_) {
+        if (!it.inShadowMap || !it.moving) continue;
+        Vec3 clo, chi;
+        TransformBounds(lightViewProj, it.boundsMin, it.boundsMax, clo, chi);
+        auto texel = [size](float clip) { return (clip * 0.5f + 0.5f) * size; };
+        MapRect own;
+        own.x0 = static_cast<int>(std::floor(texel(clo.x))) - 1;
+        own.y0 = static_cast<int>(std::floor(texel(clo.y))) - 1;
+        own.x1 = static_cast<int>(std::ceil(texel(chi.x))) + 1;
+        own.y1 = static_cast<int>(std::ceil(texel(chi.y))) + 1;
+        r = r.Union(own.Clamped(shadowSize_));
+    }
+    return r;
+}
+
+// The map as the still casters' kept depth with the moving casters drawn over it. When the map
+// already holds that depth but where the moving casters were last drawn, only that part and the
+// part they cover now are copied again and drawn into (scissored): the rest of the map is still
+// depth the frame before left as it is. Otherwise the whole still depth is copied.
+void GlSceneRenderer::DrawMovingOverStill(const Mat4& lightViewProj) {
+    const MapRect now = MovingFootprint(lightViewProj);
+    const MapRect whole{0, 0, shadowSize_, shadowSize_};
+    const MapRect copy = partialShadowUpdate_ && mapHoldsStill_ && lastStillCopied_ == stillSignature_ ? now.Union(dirty_) : whole;
+    if (!copy.Empty()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBlitFramebuffer(copy.x0, copy.y0, copy.x1, copy.y1, copy.x0, copy.y0, copy.x1, copy.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        if (counters_) counters_->stateChanges += 2;
+        if (counters_) counters_->shadowTexelsCopied += copy.Area();
+    }
+    if (!now.Empty()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(now.x0, now.y0, now.x1 - now.x0, now.y1 - now.y0);
+        DrawCasters(true);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    dirty_ = now;
+    mapHoldsStill_ = true;
+    lastStillCopied_ = stillSignature_;
+}
+
+bool GlSceneRenderer::ReadShadowMap(std::vector<uint16_t>& depth) {
+    if (gles_ || !shadowFbo_) return false;
+    depth.assign(static_cast<size_t>(shadowSize_) * static_cast<size_t>(shadowSize_), 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, shadowSize_, shadowSize_, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, depth.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return glGetError() == GL_NO_ERROR;
 }
 
 int GlSceneRenderer::DrawCasters(bool moving) {
@@ -643,8 +713,12 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
 
     Light* light = rw->MainLight();
     shadowReady_ = false;
-    if (light && light->shadows && shadowsEnabled_ && shadowsByQuality_ && light->shadowStrength > 0) shadowReady_ = DrawShadowMap(*light, *camera, aspect);
+    if (light && light->shadows && shadowsEnabled_ && shadowsByQuality_ && light->shadowStrength > 0) {
+        GlPassTimer timer(counters_, kShadowPass);
+        shadowReady_ = DrawShadowMap(*light, *camera, aspect);
+    }
 
+    std::optional<GlPassTimer> opaqueTimer(std::in_place, counters_, kOpaquePass);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);
     Color bg = camera->backgroundColor;
@@ -657,7 +731,9 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
     opaque_.clear();
     transparent_.clear();
     for (Item& it : items_) {
-        if (it.hidden) continue;
+        // Out of the camera's view: nothing to shade, but its vertices would still be processed
+        // (its shadow is the shadow pass's, which does not look here).
+        if (it.hidden || (viewCulling_ && !BoxInView(viewProj_, it.boundsMin, it.boundsMax))) continue;
         if (it.transparent) {
             Vec3 d = it.centre - cameraPos_;
             it.depth = d.SqrLength();
@@ -675,7 +751,9 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) { return a->depth < b->depth; });
     std::stable_sort(transparent_.begin(), transparent_.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
     DrawItems(opaque_, *camera, light);
+    opaqueTimer.reset();
     if (!transparent_.empty()) {
+        GlPassTimer timer(counters_, kTransparentPass);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -684,7 +762,10 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
         glDisable(GL_BLEND);
         for (int i = 0; i < 4; ++i) state_.Count();
     }
-    DrawParticles(world, *camera, viewProj_);
+    {
+        GlPassTimer timer(counters_, kParticlePass);
+        DrawParticles(world, *camera, viewProj_);
+    }
     state_.SetCulling(false);  // the UI pass after this draws quads of either winding
     state_.BindVertexArray(0);
 }

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -81,6 +82,16 @@ public:
     int64_t ShadowMapBytes() const {
         return (shadowMap_ ? 1 : 0) * static_cast<int64_t>(shadowSize_) * shadowSize_ * 2 * (stillDepth_ ? 2 : 1);
     }
+    // Leave out of the scene pass what lies wholly outside the camera's view (default), or draw
+    // everything (measurements compare the two).
+    void SetViewCulling(bool on) { viewCulling_ = on; }
+    // Copy again and draw into only the part of the map the moving casters covered in the last
+    // redraw and cover now (default), or copy the whole still depth on every redraw (tests
+    // compare the two maps).
+    void SetPartialShadowUpdate(bool on) { partialShadowUpdate_ = on; }
+    // The shadow map's depth, a row of shadowSize texels after another from the bottom, at
+    // 16 bits; false where a depth texture cannot be read back (GLES). For tests.
+    bool ReadShadowMap(std::vector<uint16_t>& depth);
     // Shadow casters drawn into the still casters' map so far (tests: still casters are drawn once).
     int64_t StillCasterDraws() const { return stillCasterDraws_; }
     int64_t ParticleBufferBytes() const { return static_cast<int64_t>(particleCapacity_); }
@@ -124,8 +135,24 @@ private:
     bool DrawShadowMap(const Light& light, const Camera& camera, float aspect);
     void DrawItems(const std::vector<Item*>& items, const Camera& camera, const Light* light);
     void DrawParticles(const World& world, const Camera& camera, const Mat4& viewProj);
+    // A rectangle of the shadow map in texels, [x0, x1) × [y0, y1).
+    struct MapRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+        int64_t Area() const { return Empty() ? 0 : static_cast<int64_t>(x1 - x0) * (y1 - y0); }
+        MapRect Union(const MapRect& o) const {
+            if (Empty()) return o;
+            if (o.Empty()) return *this;
+            return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+        }
+        MapRect Clamped(int size) const {
+            return {std::clamp(x0, 0, size), std::clamp(y0, 0, size), std::clamp(x1, 0, size), std::clamp(y1, 0, size)};
+        }
+    };
     void MakeShadowMap();
     int DrawCasters(bool moving);
+    MapRect MovingFootprint(const Mat4& lightViewProj) const;
+    void DrawMovingOverStill(const Mat4& lightViewProj);
     void TakeCasterMotion();
     uint64_t StillSignature(const Mat4& lightViewProj) const;
     uint64_t ShadowSignature(const Light& light, const Camera& camera, float aspect) const;
@@ -163,6 +190,13 @@ private:
     GLuint stillFbo_ = 0, stillDepth_ = 0;
     bool stillValid_ = false;
     uint64_t stillSignature_ = 0, lastStill_ = 0;
+    // The map holds the still depth of lastStillCopied_ but within dirty_, where the moving
+    // casters were drawn over it.
+    bool mapHoldsStill_ = false;
+    uint64_t lastStillCopied_ = 0;
+    MapRect dirty_;
+    bool partialShadowUpdate_ = true;
+    bool viewCulling_ = true;
     int64_t shadowPasses_ = 0;
     int64_t stillCasterDraws_ = 0;
     bool cullBackFaces_ = true;

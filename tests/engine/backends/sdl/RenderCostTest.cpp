@@ -266,6 +266,135 @@ TEST_F(RenderCostTest, AMovingCasterIsDrawnOverTheStillCastersKeptDepth) {
     EXPECT_EQ(split.rgba, whole.rgba);
 }
 
+// The measuring mode times the passes a frame draws, and only those; off, nothing is timed.
+TEST_F(RenderCostTest, PassTimingTimesThePassesTheFrameDraws) {
+    AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    GlRenderer& renderer = frontEnd->Renderer();
+    Step();
+    for (int pass = 0; pass < kPassCount; ++pass) EXPECT_EQ(renderer.LastFrame().passMs[pass], 0.0) << GlPassName(pass);
+    renderer.SetPassTiming(true);
+    MeshRenderer* mover = AddBox({0, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+    Step();  // a new caster: the shadow map is drawn again
+    const GlFrameCounters timed = renderer.LastFrame();
+    EXPECT_EQ(timed.shadowMapRenders, 1);
+    EXPECT_GT(timed.passMs[kShadowPass], 0.0);
+    EXPECT_GT(timed.passMs[kOpaquePass], 0.0);
+    EXPECT_EQ(timed.passMs[kTransparentPass], 0.0) << "nothing transparent to draw";
+    EXPECT_EQ(timed.passMs[kStretchPass], 0.0) << "drawn at full size, nothing stretched";
+    renderer.SetPassTiming(false);
+    mover->GetTransform().SetPosition({0.1f, 0.25f, 0});
+    Step();
+    for (int pass = 0; pass < kPassCount; ++pass) EXPECT_EQ(renderer.LastFrame().passMs[pass], 0.0) << GlPassName(pass);
+}
+
+// The scene pass leaves out what its camera cannot see (the shadow pass still draws it where its
+// shadow can fall into the view).
+TEST_F(RenderCostTest, ObjectsOutOfTheCamerasViewAreNotDrawn) {
+    AddCamera({0, 0, -3}, {0, 0, 0}, background);  // 40 degrees high, 540 x 960: about 0.6 each side at the origin
+    Step();
+    const GlFrameCounters empty = frontEnd->Renderer().LastFrame();
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in the middle", {0, 0, 0}, true},
+        {"half over the side edge", {0.75f, 0, 0}, true},
+        {"wholly beyond the side edge", {1.2f, 0, 0}, false},
+        {"above the top edge", {0, 2, 0}, false},
+        {"behind the camera", {0, 0, -5}, false},
+        {"round the camera's near plane", {0, 0, -3}, true},
+        {"beyond the far plane", {0, 0, 60}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshRenderer* box = AddBox(c.at, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+        Step();
+        const GlFrameCounters f = frontEnd->Renderer().LastFrame();
+        EXPECT_EQ(f.drawCalls - empty.drawCalls, c.drawn ? 1 : 0);
+        EXPECT_EQ(f.triangles - empty.triangles, c.drawn ? 12 : 0);
+        world->DestroyImmediate(&box->GetSceneObject());
+    }
+    // Out of the view but between the light and the floor in view: its shadow is drawn.
+    AddLight({0.6f, -1, 0});
+    AddBox({0, -0.8f, 0}, {6, 0.2f, 6}, Color::Hex(0xC0C0C0));
+    AddBox({-1.1f, 0.9f, 0}, {0.4f, 0.4f, 0.4f}, Color::Hex(0x4060D0));
+    Step();
+    const GlFrameCounters lit = frontEnd->Renderer().LastFrame();
+    EXPECT_EQ(lit.shadowDrawCalls, 2) << "the floor and the box out of view cast";
+    EXPECT_EQ(lit.drawCalls - lit.shadowDrawCalls - empty.drawCalls, 1) << "the floor only is drawn in the scene";
+}
+
+// A redraw while one caster moves copies the still depth back and draws the mover only where it
+// was last drawn and where it is now: the map is the one a whole redraw gives, also after the
+// mover jumped across the map (its old place must lose its depth) and into a still box.
+TEST_F(RenderCostTest, APartialShadowUpdateGivesTheMapOfAWholeRedraw) {
+    GlSceneRenderer& scene = frontEnd->Renderer().Scene();
+    std::vector<uint16_t> probe;
+    if (!scene.ReadShadowMap(probe)) GTEST_SKIP() << "the depth map is read back on desktop GL only";
+    AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    // The tall box stays the caster nearest the light, so the map's box keeps still wherever the mover goes.
+    AddBox({-0.8f, 0.25f, 0.5f}, {0.5f, 1.5f, 0.5f}, Color::Hex(0xD04040));
+    AddBox({1.2f, 0.25f, 1.2f}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x40A040));
+    MeshRenderer* mover = AddBox({0.6f, 0.25f, 0}, {0.3f, 0.4f, 0.3f}, Color::Hex(0x4060D0));
+    for (int i = 0; i < 40; ++i) Step();  // the three boxes keep still from here
+    for (int i = 0; i < 4; ++i) {  // the mover leaves the still set: from here it moves over their kept depth
+        mover->GetTransform().SetPosition({0.6f - 0.02f * static_cast<float>(i), 0.25f, 0});
+        Step();
+    }
+    const int64_t wholeMap = static_cast<int64_t>(scene.ShadowMapSize()) * scene.ShadowMapSize();
+    const float yaw[] = {0, 17, 33};
+    int step = 0;
+    auto moveTo = [&](Vec3 p) {
+        mover->GetTransform().SetPosition(p);
+        mover->GetTransform().SetRotation(Euler(0, yaw[++step % 3], 0));  // a pose of its own each frame
+    };
+    // The map of a whole redraw (every caster, no kept depth) with the mover where it is now.
+    auto wholeRedraw = [&] {
+        scene.SetShadowRefreshOnChange(false);
+        Step();
+        std::vector<uint16_t> map;
+        EXPECT_TRUE(scene.ReadShadowMap(map));
+        scene.SetShadowRefreshOnChange(true);
+        return map;
+    };
+    struct Case {
+        const char* what;
+        Vec3 from, to;
+        double copiedAtMost;  // of the whole map
+    };
+    const Case cases[] = {
+        {"a small step", {0.6f, 0.25f, 0}, {0.55f, 0.25f, 0.02f}, 0.1},
+        {"a jump across the map", {-0.6f, 0.25f, -0.6f}, {1.0f, 0.25f, 0.9f}, 0.9},
+        {"into a still box", {0.2f, 0.25f, -0.4f}, {-0.75f, 0.25f, 0.45f}, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        moveTo(c.from);
+        Step();  // after a whole redraw the whole still depth is copied
+        moveTo(c.to);
+        Step();
+        const GlFrameCounters drawn = frontEnd->Renderer().LastFrame();
+        ASSERT_EQ(drawn.shadowMapRenders, 1);
+        EXPECT_EQ(drawn.shadowDrawCalls, 1) << "the mover only";
+        EXPECT_GT(drawn.shadowTexelsCopied, 0);
+        EXPECT_LE(static_cast<double>(drawn.shadowTexelsCopied), c.copiedAtMost * static_cast<double>(wholeMap))
+            << "a part of the map copied";
+        std::vector<uint16_t> partial;
+        ASSERT_TRUE(scene.ReadShadowMap(partial));
+        const std::vector<uint16_t> whole = wholeRedraw();
+        ASSERT_EQ(partial.size(), whole.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < whole.size(); ++i) differ += partial[i] != whole[i];
+        EXPECT_EQ(differ, 0u) << "texels unlike the whole redraw's";
+    }
+}
+
 // Overdraw counts the fragments that pass the depth test: an opaque sheet hides the one behind
 // it (drawn front to back, the far one's fragments fail), a transparent one does not.
 TEST_F(RenderCostTest, OverdrawCountsTheFragmentsThatPassTheDepthTest) {
