@@ -192,29 +192,66 @@ void main() {
 )";
 
 const char* const kUiVertex = R"(
-in vec3 aPosition;
+in vec3 aPosition;  // x, y and the layer of the picture array the quad samples
 in vec2 aUv;
 in vec4 aColor;
+in float aKind;  // 0 the call's picture, 1 regular glyph, 2 bold glyph, 3 plain colour, 4 + s array slot s
 uniform mat4 uProjection;
-uniform vec2 uUvScale;  // 1 for pictures, 1 / atlas side for text (texel coordinates)
+uniform vec2 uGlyphUvScale;  // 1 / atlas side of the regular and the bold face (texel coordinates)
 out vec2 vUv;
 out vec4 vColor;
+flat out float vKind;
+flat out float vLayer;
 void main() {
-    vUv = aUv * uUvScale;
+    vUv = aUv * (aKind == 1.0 ? uGlyphUvScale.x : aKind == 2.0 ? uGlyphUvScale.y : 1.0);
     vColor = aColor;
+    vKind = aKind;
+    vLayer = aPosition.z;
     gl_Position = uProjection * vec4(aPosition.xy, 0.0, 1.0);
 }
 )";
 
+// Every kind of UI quad in one draw. The call's picture and both glyph atlases are sampled
+// whatever the kind; the picture arrays only in their own branch, with the derivatives taken
+// before it (a branch that differs between neighbouring pixels has none of its own).
 const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
+flat in float vKind;
+flat in float vLayer;
 out vec4 fragColor;
 uniform sampler2D uMainTex;
-uniform int uAlphaTexture;
+uniform sampler2D uRegularGlyphs;
+uniform sampler2D uBoldGlyphs;
+uniform highp sampler2DArray uPictures0;
+uniform highp sampler2DArray uPictures1;
+uniform highp sampler2DArray uPictures2;
+uniform highp sampler2DArray uPictures3;
+uniform highp sampler2DArray uPictures4;
+uniform highp sampler2DArray uPictures5;
+uniform highp sampler2DArray uPictures6;
+uniform highp sampler2DArray uPictures7;
 void main() {
-    vec4 t = texture(uMainTex, vUv);
-    if (uAlphaTexture != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+    vec2 dx = dFdx(vUv), dy = dFdy(vUv);
+    vec4 picture = texture(uMainTex, vUv);
+    float regular = texture(uRegularGlyphs, vUv).r;
+    float bold = texture(uBoldGlyphs, vUv).r;
+    vec4 t = vec4(1.0);
+    if (vKind < 0.5) t = picture;
+    else if (vKind < 1.5) t = vec4(1.0, 1.0, 1.0, regular);
+    else if (vKind < 2.5) t = vec4(1.0, 1.0, 1.0, bold);
+    else if (vKind > 3.5) {
+        vec3 p = vec3(vUv, vLayer);
+        int slot = int(vKind + 0.5) - 4;
+        if (slot == 0) t = textureGrad(uPictures0, p, dx, dy);
+        else if (slot == 1) t = textureGrad(uPictures1, p, dx, dy);
+        else if (slot == 2) t = textureGrad(uPictures2, p, dx, dy);
+        else if (slot == 3) t = textureGrad(uPictures3, p, dx, dy);
+        else if (slot == 4) t = textureGrad(uPictures4, p, dx, dy);
+        else if (slot == 5) t = textureGrad(uPictures5, p, dx, dy);
+        else if (slot == 6) t = textureGrad(uPictures6, p, dx, dy);
+        else t = textureGrad(uPictures7, p, dx, dy);
+    }
     fragColor = vColor * t;
 }
 )";

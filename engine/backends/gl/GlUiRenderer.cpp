@@ -1,6 +1,7 @@
 // UI drawing. Graphics come in the canvases' draw order; each becomes triangles in screen
 // pixels through its transform (so scaled and rotated UI, such as a window popping in, draws
-// as it is laid out), and runs of the same texture share one draw call. UI colours are sRGB
+// as it is laid out), and graphics share one draw call until a picture differs from the call's:
+// the two glyph atlases are bound beside the picture, and each vertex says which it samples. UI colours are sRGB
 // and blend as such, the way the art was picked.
 #include "engine/backends/gl/GlUiRenderer.h"
 
@@ -23,6 +24,8 @@
 namespace knead {
 
 namespace {
+
+constexpr int kFirstArrayUnit = 3;  // units 0-2: the call's picture and the two glyph atlases
 
 std::string FindFont(const char* file) {
     std::error_code ec;
@@ -58,11 +61,13 @@ bool GlUiRenderer::Init(bool gles, GlTextureCache& textures, std::string& error)
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     GLsizei stride = sizeof(Vertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));  // x, y, layer
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(9 * sizeof(float)));
     glBindVertexArray(0);
 
     const unsigned char white[4] = {255, 255, 255, 255};
@@ -84,17 +89,46 @@ bool GlUiRenderer::Init(bool gles, GlTextureCache& textures, std::string& error)
     return true;
 }
 
-void GlUiRenderer::Use(GLuint texture, bool alpha, const GlFont* font) {
-    if (!batches_.empty() && batches_.back().texture == texture && batches_.back().alpha == alpha &&
-        batches_.back().font == font)
+void GlUiRenderer::Begin(Kind kind, GLuint picture) {
+    kind_ = kind;
+    layer_ = 0;
+    if (mergeGraphics_ && !batches_.empty()) {
+        Batch& last = batches_.back();
+        if (kind != kPicture) return;
+        if (last.picture == 0 || last.picture == picture) {
+            last.picture = picture;
+            return;
+        }
+    }
+    batches_.push_back({kind == kPicture ? picture : 0, {}, vertices_.size(), 0});
+}
+
+void GlUiRenderer::BeginPicture(const std::shared_ptr<Texture>& sprite) {
+    const GlUiPictureArrays::Place place = pictureArrays_ ? arrays_.Get(sprite) : GlUiPictureArrays::Place{};
+    if (!place.array) {
+        const GLuint tex = sprite ? textures_->Get(sprite, false, true) : 0;
+        Begin(tex ? kPicture : kPlain, tex);
         return;
-    batches_.push_back({texture, alpha, vertices_.size(), 0, font});
+    }
+    auto slotIn = [&](const Batch& b) {
+        for (int s = 0; s < kArraySlots; ++s)
+            if (b.arrays[static_cast<size_t>(s)] == place.array || b.arrays[static_cast<size_t>(s)] == 0) return s;
+        return -1;
+    };
+    int slot = mergeGraphics_ && !batches_.empty() ? slotIn(batches_.back()) : -1;
+    if (slot < 0) {
+        batches_.push_back({0, {}, vertices_.size(), 0});
+        slot = 0;
+    }
+    batches_.back().arrays[static_cast<size_t>(slot)] = place.array;
+    kind_ = kArray + slot;
+    layer_ = static_cast<float>(place.layer);
 }
 
 void GlUiRenderer::Triangle(const Mat4& m, Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col) {
     auto put = [&](Vec2 p, Vec2 uv) {
         Vec3 w = m.MultiplyPoint3x4({p.x, p.y, 0});
-        vertices_.push_back({w.x, w.y, 0, uv.x, uv.y, col.r, col.g, col.b, col.a});
+        vertices_.push_back({w.x, w.y, layer_, uv.x, uv.y, col.r, col.g, col.b, col.a, static_cast<float>(kind_)});
     };
     put(a, ua);
     put(b, ub);
@@ -117,8 +151,7 @@ void GlUiRenderer::AddImage(const Image& image) {
     rt->Sync();
     const Mat4& m = image.GetTransform().LocalToWorld();
     UiRect r = rt->LocalRect();
-    GLuint tex = image.sprite ? textures_->Get(image.sprite, false, true) : 0;
-    Use(tex ? tex : white_, false);
+    BeginPicture(image.sprite);
 
     if (image.type == ImageType::Sliced && image.sprite) {
         float tw = static_cast<float>(image.sprite->Width()), th = static_cast<float>(image.sprite->Height());
@@ -287,9 +320,8 @@ void GlUiRenderer::AddText(const Text& text) {
     int bake;
     UiRect rect;
     if (!TextGeometry(text, upp, bake, rect, baseline, lineHeight)) return;
-    GlFont& font = Font(text.bold);
     const Mat4& m = text.GetTransform().LocalToWorld();
-    Use(font.Texture(), true, &font);
+    Begin(text.bold ? kBoldGlyph : kRegularGlyph);
     int column = static_cast<int>(text.alignment) % 3;
     for (size_t li = 0; li < lines_.size(); ++li) {
         const Line& line = lines_[li];
@@ -309,8 +341,10 @@ void GlUiRenderer::AddText(const Text& text) {
 void GlUiRenderer::Prewarm(const World& world) {
     prewarmedWorld_ = &world;
     prewarmedLoads_ = world.SceneLoads();
-    for (Image* image : world.FindComponents<Image>(true))
-        if (image->sprite) textures_->Get(image->sprite, false, true);
+    for (Image* image : world.FindComponents<Image>(true)) {
+        if (!image->sprite) continue;
+        if (!pictureArrays_ || !arrays_.Get(image->sprite).array) textures_->Get(image->sprite, false, true);
+    }
 }
 
 void GlUiRenderer::Prepare(const World& world) {
@@ -358,19 +392,39 @@ void GlUiRenderer::Draw(const World& world, int width, int height) {
     }
     program_.SetMat4("uProjection", Mat4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1, 1));
     program_.SetInt("uMainTex", 0);
-    glActiveTexture(GL_TEXTURE0);
+    program_.SetInt("uRegularGlyphs", 1);
+    program_.SetInt("uBoldGlyphs", 2);
+    // The atlases may have grown since the frame's first glyphs: texels hold either way.
+    program_.SetVec2("uGlyphUvScale", {1.0f / static_cast<float>(regular_.AtlasSize()),
+                                       1.0f / static_cast<float>(bold_.AtlasSize())});
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, regular_.Texture());
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, bold_.Texture());
+    if (counters_) counters_->stateChanges += 2;
+    static const char* const kSlotNames[kArraySlots] = {"uPictures0", "uPictures1", "uPictures2", "uPictures3",
+                                                        "uPictures4", "uPictures5", "uPictures6", "uPictures7"};
+    for (int s = 0; s < kArraySlots; ++s) program_.SetInt(kSlotNames[s], kFirstArrayUnit + s);
     GLuint bound = 0xFFFFFFFFu;
+    std::array<GLuint, kArraySlots> boundArrays;
+    boundArrays.fill(0xFFFFFFFFu);
     for (const Batch& b : batches_) {
         if (!b.count) continue;
-        if (b.texture != bound) {
-            glBindTexture(GL_TEXTURE_2D, b.texture);
-            bound = b.texture;
+        const GLuint picture = b.picture ? b.picture : white_;
+        if (picture != bound) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, picture);
+            bound = picture;
             if (counters_) ++counters_->stateChanges;
         }
-        program_.SetInt("uAlphaTexture", b.alpha ? 1 : 0);
-        // The atlas may have grown since the frame's first glyphs: texels hold either way.
-        const float scale = b.font ? 1.0f / static_cast<float>(b.font->AtlasSize()) : 1.0f;
-        program_.SetVec2("uUvScale", {scale, scale});
+        for (size_t s = 0; s < b.arrays.size(); ++s) {
+            // A free slot keeps what it had: no vertex of the call samples it.
+            if (!b.arrays[s] || b.arrays[s] == boundArrays[s]) continue;
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kFirstArrayUnit + static_cast<int>(s)));
+            glBindTexture(GL_TEXTURE_2D_ARRAY, b.arrays[s]);
+            boundArrays[s] = b.arrays[s];
+            if (counters_) ++counters_->stateChanges;
+        }
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++drawCalls_;
         if (counters_) {
@@ -378,6 +432,7 @@ void GlUiRenderer::Draw(const World& world, int width, int height) {
             ++counters_->uiDrawCalls;
         }
     }
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

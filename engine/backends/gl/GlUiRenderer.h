@@ -1,9 +1,14 @@
 // Draws the screen-space canvases on top of the scene: images (simple, nine-sliced, filled),
-// and text labels laid out with the DejaVu fonts, batched by texture in draw order.
+// and text labels laid out with the DejaVu fonts. Consecutive graphics share one draw call: the
+// program samples both glyph atlases and up to kArraySlots picture arrays (GlUiPictureArrays) at
+// once, and each vertex says which. A call ends when a graphic's picture is in none of its arrays
+// and every slot is taken (or, for a picture too big for an array, when it is another texture).
 #pragma once
 
 #include <epoxy/gl.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "engine/backends/gl/GlFont.h"
 #include "engine/backends/gl/GlFrameCounters.h"
 #include "engine/backends/gl/GlProgram.h"
+#include "engine/backends/gl/GlUiPictureArrays.h"
 #include "engine/backends/gl/HiddenSubtrees.h"
 #include "engine/ui/UiRect.h"
 
@@ -22,6 +28,7 @@ class Graphic;
 class Image;
 class Text;
 class GlTextureCache;
+class Texture;
 
 class GlUiRenderer {
 public:
@@ -61,19 +68,29 @@ public:
     // Where the pass adds its draws and changes (null: nowhere); the caller clears it.
     void SetCounters(GlFrameCounters* counters) { counters_ = counters; }
     // Bytes of the glyph atlases and the vertex buffer.
-    int64_t TextureBytes() const { return regular_.TextureBytes() + bold_.TextureBytes(); }
+    int64_t TextureBytes() const { return regular_.TextureBytes() + bold_.TextureBytes() + arrays_.Bytes(); }
     int64_t BufferBytes() const { return static_cast<int64_t>(capacity_); }
     int DrawCallsLastFrame() const { return drawCalls_; }
+    // Off: every graphic is drawn with a call of its own (the same program and vertices), for
+    // tests that compare the merged draws' picture with it. On by default.
+    void SetMergeGraphics(bool on) { mergeGraphics_ = on; }
+    // Off: every picture is sampled from its own texture, as before the arrays (tests compare).
+    void SetPictureArrays(bool on) { pictureArrays_ = on; }
+    static constexpr int kArraySlots = 8;
 
 private:
+    // What a quad samples (the shader's aKind): kArray + s is the array in slot s of its call.
+    enum Kind { kPicture = 0, kRegularGlyph = 1, kBoldGlyph = 2, kPlain = 3, kArray = 4 };
     struct Vertex {
-        float x, y, z, u, v, r, g, b, a;
+        float x, y;
+        float layer;  // of the array the quad samples
+        float u, v, r, g, b, a;
+        float kind;  // a Kind; glyphs carry atlas texels, divided by the atlas's side when drawn
     };
     struct Batch {
-        GLuint texture;
-        bool alpha;
+        GLuint picture;  // the texture of kPicture quads; 0: none yet
+        std::array<GLuint, kArraySlots> arrays;  // 0: a free slot
         size_t first, count;
-        const GlFont* font;  // text: coordinates in atlas texels, divided by its size when drawn
     };
     struct Glyph {
         const GlGlyph* glyph;
@@ -84,7 +101,10 @@ private:
     void AddText(const Text& text);
     void Quad(const Mat4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c);
     void Triangle(const Mat4& m, Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col);
-    void Use(GLuint texture, bool alpha, const GlFont* font = nullptr);
+    // Starts the graphic's quads: in the last call when it can draw them, else in a new one.
+    void Begin(Kind kind, GLuint picture = 0);
+    // Starts an image's quads with its picture (none: plain colour).
+    void BeginPicture(const std::shared_ptr<Texture>& sprite);
     // Lines of `text` at a bake size, broken to fit `maxWidth` bake pixels (negative: no
     // wrapping); each line is a range into glyphs_ and its width.
     void BreakLines(GlFont& font, std::string_view text, int bakeSize, float maxWidth);
@@ -106,6 +126,11 @@ private:
     };
     std::vector<Line> lines_;
     int drawCalls_ = 0;
+    bool mergeGraphics_ = true;
+    bool pictureArrays_ = true;
+    int kind_ = kPlain;  // of the quads being added
+    float layer_ = 0;
+    GlUiPictureArrays arrays_;
     GlFrameCounters* counters_ = nullptr;
     HiddenSubtrees hidden_;
     const World* prepared_ = nullptr;  // the world whose batches Prepare built, until drawn
