@@ -353,8 +353,8 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
 
     TakeCasterMotion();
 
-    // Same casters, light and view as the map holds: it is still right.
-    uint64_t signature = ShadowSignature(light, camera, aspect);
+    // Same casters, light and box as the map holds: it is still right.
+    uint64_t signature = ShadowSignature(lightViewProj);
     if (shadowRefreshOnChange_ && shadowValid_ && signature == lastShadowSignature_) return true;
     lastShadowSignature_ = signature;
     shadowValid_ = true;
@@ -467,10 +467,11 @@ uint64_t GlSceneRenderer::StillSignature(const Mat4& lightViewProj) const {
     return h;
 }
 
-// Everything the shadow pass depends on, folded into one number: the map size, the light's
-// direction, the camera's pose and lens, and each caster's buffers, vertex upload, range and
-// matrix (the casters that reach the map).
-uint64_t GlSceneRenderer::ShadowSignature(const Light& light, const Camera& camera, float aspect) const {
+// Everything the shadow pass depends on, folded into one number: the map size, the light's view
+// and the map's box (which is all the camera's pose and lens change), and each caster's buffers,
+// vertex upload, range and matrix (the casters that reach the map). A camera that moves while
+// the box stays put leaves the map as it is.
+uint64_t GlSceneRenderer::ShadowSignature(const Mat4& lightViewProj) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* data, size_t bytes) {
         const unsigned char* p = static_cast<const unsigned char*>(data);
@@ -478,13 +479,7 @@ uint64_t GlSceneRenderer::ShadowSignature(const Light& light, const Camera& came
     };
     auto mixValue = [&mix](const auto& v) { mix(&v, sizeof v); };
     mixValue(shadowSize_);
-    mixValue(light.Direction());
-    const Transform& ct = camera.GetTransform();
-    mixValue(ct.Position());
-    mixValue(ct.Rotation());
-    float lens[6] = {camera.fieldOfView, camera.nearClip, camera.farClip, camera.orthographicSize, aspect,
-                     camera.orthographic ? 1.0f : 0.0f};
-    mixValue(lens);
+    mix(lightViewProj.m, sizeof lightViewProj.m);
     for (const Item& it : items_) {
         if (!it.inShadowMap) continue;
         mixValue(it.buffers);

@@ -121,7 +121,7 @@ private:
     int DrawCasters(bool moving);
     void TakeCasterMotion();
     uint64_t StillSignature(const Mat4& lightViewProj) const;
-    uint64_t ShadowSignature(const Light& light, const Camera& camera, float aspect) const;
+    uint64_t ShadowSignature(const Mat4& lightViewProj) const;
 
     bool gles_ = false;
     std::string error_;

@@ -83,6 +83,40 @@ TEST_F(RenderCostTest, AStillSceneKeepsItsShadowMapAndAMovedCasterRedrawsIt) {
     EXPECT_EQ(scene.ShadowPasses(), passes + 3);
 }
 
+// The map depends on the camera only through its box: a camera that moves while the box stays
+// put keeps the map (and draws what a map drawn anew draws), one that moves the box redraws it.
+TEST_F(RenderCostTest, ACameraMoveRedrawsTheShadowMapOnlyWhenItMovesTheMapsBox) {
+    SceneObject* camera = AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    AddBox({0, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+    GlSceneRenderer& scene = frontEnd->Renderer().Scene();
+    Step();
+    struct Case {
+        const char* what;
+        Vec3 position;
+        bool redraws;
+    };
+    const Case cases[] = {
+        {"a centimetre aside", {0.01f, 2, -4}, false},
+        {"back again", {0, 2, -4}, false},
+        {"a room's width aside, looking at other parts of the floor", {6, 2, -4}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t passes = scene.ShadowPasses();
+        camera->GetTransform().SetPosition(c.position);
+        camera->GetTransform().SetRotation(LookRotation((Vec3{c.position.x, 0, 0} - c.position).Normalized()));
+        Step();
+        EXPECT_EQ(scene.ShadowPasses(), passes + (c.redraws ? 1 : 0));
+        const Frame kept = Capture();
+        scene.SetShadowRefreshOnChange(false);
+        Step();
+        scene.SetShadowRefreshOnChange(true);
+        EXPECT_EQ(Capture().rgba, kept.rgba) << "the kept map draws another picture than a map drawn anew";
+    }
+}
+
 TEST_F(RenderCostTest, PaintedRectanglesUploadOnlyThemselves) {
     AddCamera({0, 0, -1.2f}, {0, 0, 0}, background);
     auto picture = std::make_shared<Texture>(256, 256, TextureFormat::RGBA32, false);
