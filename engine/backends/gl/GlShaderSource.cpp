@@ -211,9 +211,9 @@ void main() {
 }
 )";
 
-// Every kind of UI quad in one draw. The call's picture and both glyph atlases are sampled
-// whatever the kind; the picture arrays only in their own branch, with the derivatives taken
-// before it (a branch that differs between neighbouring pixels has none of its own).
+// Every kind of UI quad in one draw. Each fragment samples only what its kind reads, with the
+// derivatives taken before the branch (a branch that differs between neighbouring pixels has
+// none of its own), so a fragment costs one texture read as before.
 const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -233,13 +233,10 @@ uniform highp sampler2DArray uPictures6;
 uniform highp sampler2DArray uPictures7;
 void main() {
     vec2 dx = dFdx(vUv), dy = dFdy(vUv);
-    vec4 picture = texture(uMainTex, vUv);
-    float regular = texture(uRegularGlyphs, vUv).r;
-    float bold = texture(uBoldGlyphs, vUv).r;
     vec4 t = vec4(1.0);
-    if (vKind < 0.5) t = picture;
-    else if (vKind < 1.5) t = vec4(1.0, 1.0, 1.0, regular);
-    else if (vKind < 2.5) t = vec4(1.0, 1.0, 1.0, bold);
+    if (vKind < 0.5) t = textureGrad(uMainTex, vUv, dx, dy);
+    else if (vKind < 1.5) t = vec4(1.0, 1.0, 1.0, textureGrad(uRegularGlyphs, vUv, dx, dy).r);
+    else if (vKind < 2.5) t = vec4(1.0, 1.0, 1.0, textureGrad(uBoldGlyphs, vUv, dx, dy).r);
     else if (vKind > 3.5) {
         vec3 p = vec3(vUv, vLayer);
         int slot = int(vKind + 0.5) - 4;
