@@ -104,6 +104,7 @@ void GlRenderer::Render(const World& world, int width, int height) {
     counters_ = GlFrameCounters{};
     // The canvases' uploads before the scene's draws, which they would otherwise wait for.
     ui_.Prepare(world);
+    PassCovers(width, height);
     const int samples = quality_.msaaSamples;
     int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality_.renderScale)));
     int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality_.renderScale)));
@@ -138,6 +139,15 @@ void GlRenderer::Render(const World& world, int width, int height) {
     }
     ui_.Draw(world, width, height);
     TakeMemory();
+}
+
+void GlRenderer::PassCovers(int width, int height) {
+    std::vector<GlSceneRenderer::Cover> covers;
+    if (uiCovers_ && width > 0 && height > 0)
+        for (const GlUiRenderer::Cover& c : ui_.Covers())
+            covers.push_back({c.x0 / static_cast<float>(width) * 2 - 1, c.y0 / static_cast<float>(height) * 2 - 1,
+                              c.x1 / static_cast<float>(width) * 2 - 1, c.y1 / static_cast<float>(height) * 2 - 1});
+    scene_.SetCovers(std::move(covers));
 }
 
 void GlRenderer::TakeMemory() {
@@ -186,6 +196,7 @@ bool GlRenderer::MeasureOverdraw(const World& world, int width, int height, Over
     // One more for every fragment that passes the depth test (or meets no depth test).
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     ui_.Prepare(world);
+    PassCovers(width, height);
     scene_.Draw(world, width, height, countFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, countFbo_);
     ui_.Draw(world, width, height);

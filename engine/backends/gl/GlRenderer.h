@@ -53,6 +53,10 @@ public:
         ui_.SetHiddenSubtrees(roots);
     }
 
+    // Off: the scene is drawn whole under opaque UI too (tests compare); on by default
+    // (GlSceneRenderer::SetCovers).
+    void SetUiCovers(bool on) { uiCovers_ = on; }
+
     bool IsGles() const { return gles_; }
     const std::string& Description() const { return description_; }
     GlSceneRenderer& Scene() { return scene_; }
@@ -72,8 +76,11 @@ private:
     bool EnsureTargets(int width, int height, int samples);
     void ReleaseTargets();
     void TakeMemory();
+    // Hands the scene the screen the UI prepared for this frame covers.
+    void PassCovers(int width, int height);
 
     bool gles_ = false;
+    bool uiCovers_ = true;
     std::string description_;
     GlTextureCache textures_;
     GlSceneRenderer scene_;

@@ -217,6 +217,71 @@ void GlUiRenderer::AddImage(const Image& image) {
     Quad(m, f.x, f.y, f.XMax(), f.YMax(), u0, v0, u1, v1, c);
 }
 
+bool GlUiRenderer::OpaqueTexels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1, int y1) {
+    const Texture& t = *picture;
+    for (auto it = opacity_.begin(); it != opacity_.end();) {
+        if (it->picture.expired()) {
+            it = opacity_.erase(it);
+            continue;
+        }
+        if (it->picture.lock() == picture && it->version == t.uploadVersion && it->x0 == x0 && it->y0 == y0 &&
+            it->x1 == x1 && it->y1 == y1)
+            return it->opaque;
+        ++it;
+    }
+    bool opaque = t.isReadable && x0 < x1 && y0 < y1 && x0 >= 0 && y0 >= 0 && x1 <= t.Width() && y1 <= t.Height() &&
+                  t.DataSize() >= static_cast<size_t>(t.Width()) * static_cast<size_t>(t.Height()) *
+                                      static_cast<size_t>(t.BytesPerPixel());
+    if (opaque && t.Format() == TextureFormat::RGBA32) {
+        for (int y = y0; y < y1 && opaque; ++y) {
+            const uint8_t* row = t.Data() + (static_cast<size_t>(y) * static_cast<size_t>(t.Width())) * 4;
+            for (int x = x0; x < x1; ++x)
+                if (row[static_cast<size_t>(x) * 4 + 3] != 255) {
+                    opaque = false;
+                    break;
+                }
+        }
+    }
+    opacity_.push_back({picture, t.uploadVersion, x0, y0, x1, y1, opaque});
+    return opaque;
+}
+
+void GlUiRenderer::AddCover(const Image& image) {
+    // Kept this far inside the opaque part: the picture's filtering and mip levels near its
+    // edges, and the stretch of a scaled scene onto the window, may reach that far.
+    constexpr float kInset = 6.0f;
+    const RectTransform* rt = image.GetRectTransform();
+    if (!rt || image.DrawColor().a < 1.0f) return;
+    if (image.type != ImageType::Simple && image.type != ImageType::Sliced) return;
+    const Mat4& m = image.GetTransform().LocalToWorld();
+    // Not turned or mirrored: the rect stays a rect on screen.
+    if (std::fabs(m.m[1]) > 1e-6f || std::fabs(m.m[4]) > 1e-6f || m.m[0] <= 0 || m.m[5] <= 0) return;
+    UiRect r = rt->LocalRect();
+    float x0 = r.x, y0 = r.y, x1 = r.XMax(), y1 = r.YMax();
+    if (image.sprite) {
+        const int w = image.sprite->Width(), h = image.sprite->Height();
+        if (image.type == ImageType::Sliced) {
+            // The middle patch, where the margins leave room for one; the margins are drawn
+            // one unit a texel (squeezed evenly when the rect is smaller than both).
+            const float l = image.border.x, b = image.border.y, rr = image.border.z, t = image.border.w;
+            const float sx = (l + rr) > r.width && l + rr > 0 ? r.width / (l + rr) : 1.0f;
+            const float sy = (b + t) > r.height && b + t > 0 ? r.height / (b + t) : 1.0f;
+            x0 = r.x + l * sx;
+            x1 = r.XMax() - rr * sx;
+            y0 = r.y + b * sy;
+            y1 = r.YMax() - t * sy;
+            if (!OpaqueTexels(image.sprite, static_cast<int>(l), static_cast<int>(b), w - static_cast<int>(rr),
+                              h - static_cast<int>(t)))
+                return;
+        } else if (!OpaqueTexels(image.sprite, 0, 0, w, h)) {
+            return;
+        }
+    }
+    Vec3 a = m.MultiplyPoint3x4({x0, y0, 0}), b = m.MultiplyPoint3x4({x1, y1, 0});
+    Cover c{a.x + kInset, a.y + kInset, b.x - kInset, b.y - kInset};
+    if (c.x1 > c.x0 && c.y1 > c.y0) covers_.push_back(c);
+}
+
 void GlUiRenderer::BreakLines(GlFont& font, std::string_view text, int bakeSize, float maxWidth) {
     glyphs_.clear();
     lines_.clear();
@@ -353,12 +418,16 @@ void GlUiRenderer::Prepare(const World& world) {
     Canvas::CollectDrawOrder(world, order_);
     vertices_.clear();
     batches_.clear();
+    covers_.clear();
     if (order_.empty()) return;
     regular_.BeginFrame();
     bold_.BeginFrame();
     for (Graphic* g : order_) {
         if (hidden_.Contains(g->GetTransform())) continue;
-        if (const auto* image = dynamic_cast<const Image*>(g)) AddImage(*image);
+        if (const auto* image = dynamic_cast<const Image*>(g)) {
+            AddImage(*image);
+            AddCover(*image);
+        }
         else if (const auto* text = dynamic_cast<const Text*>(g)) AddText(*text);
     }
     regular_.Flush();

@@ -53,6 +53,15 @@ public:
     // during play does not wait for its uploads (Draw calls it when the scene changed).
     void Prewarm(const World& world);
 
+    // Window rectangles (pixels, x0 y0 x1 y1 from the bottom left) that the frame prepared last
+    // covers with fully opaque UI: plain colour or wholly opaque pictures at full alpha, the
+    // opaque middle of a nine-sliced panel, not turned, each drawn a few pixels in from its
+    // edges. The scene under them is never seen (GlSceneRenderer::SetOccluders).
+    struct Cover {
+        float x0, y0, x1, y1;
+    };
+    const std::vector<Cover>& Covers() const { return covers_; }
+
     // Lays a label out: glyph boxes in the rect's own units (for tests that check where text
     // lands). Empty when the font is missing.
     struct GlyphBox {
@@ -98,6 +107,9 @@ private:
     };
 
     void AddImage(const Image& image);
+    void AddCover(const Image& image);
+    // Whether the picture is opaque over the texels [x0, x1) x [y0, y1) (cached per version).
+    bool OpaqueTexels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1, int y1);
     void AddText(const Text& text);
     void Quad(const Mat4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c);
     void Triangle(const Mat4& m, Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col);
@@ -131,6 +143,14 @@ private:
     int kind_ = kPlain;  // of the quads being added
     float layer_ = 0;
     GlUiPictureArrays arrays_;
+    std::vector<Cover> covers_;
+    struct Opacity {
+        std::weak_ptr<Texture> picture;
+        uint64_t version;
+        int x0, y0, x1, y1;
+        bool opaque;
+    };
+    std::vector<Opacity> opacity_;
     GlFrameCounters* counters_ = nullptr;
     HiddenSubtrees hidden_;
     const World* prepared_ = nullptr;  // the world whose batches Prepare built, until drawn

@@ -215,6 +215,90 @@ TEST_F(RenderCostTest, AScaledOrMultisampledSceneShowsTheSamePicture) {
     }
 }
 
+// What opaque UI covers is left out of the scene: its depth is written first, so fragments
+// there fail the depth test, and a mesh wholly under it is not drawn. The frame looks the same
+// as with everything drawn, at full and at a scaled render size; what is not wholly opaque,
+// or is turned, covers nothing.
+TEST_F(RenderCostTest, TheSceneUnderOpaqueUiIsLeftOutAndTheFrameLooksTheSame) {
+    AddCamera({0, 1.5f, -4}, {0, 0, 0}, background);
+    AddLight({0.45f, -0.75f, 0.5f});
+    AddBox({0, -0.75f, 0}, {6, 0.5f, 6}, Color::Hex(0xC0C0C0));
+    AddBox({0, 0, 0}, {0.4f, 0.4f, 0.4f}, Color::Hex(0x4060D0));
+    auto glass = Unlit(Color(0.9f, 0.95f, 1.0f, 0.4f));
+    glass->transparent = true;
+    AddSquare({0, 0, -0.5f}, 0, glass)->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    // And a haze over the whole view, so every pixel of the scene is shaded at least once.
+    AddSquare({0, 1.2f, -3}, 0, glass)->GetTransform().SetLocalScale({20, 20, 1});
+    // A panel with clear corners and an opaque middle, and a picture with one clear texel.
+    auto panelPicture = std::make_shared<Texture>(96, 96, TextureFormat::RGBA32, true);
+    auto holed = std::make_shared<Texture>(32, 32, TextureFormat::RGBA32, false);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const bool corner = (x < 12 || x >= 84) && (y < 12 || y >= 84);
+            panelPicture->SetPixel32(x, y, corner ? Color32{255, 255, 255, 0} : Color32{250, 245, 235, 255});
+            if (x < 32 && y < 32) holed->SetPixel32(x, y, x == 5 && y == 7 ? Color32{0, 0, 0, 0} : Color32{90, 200, 90, 255});
+        }
+    panelPicture->Apply();
+    holed->Apply();
+    struct Case {
+        const char* what;
+        std::shared_ptr<Texture> sprite;
+        ImageType type;
+        float alpha, turn;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"plain colour", nullptr, ImageType::Simple, 1.0f, 0, true},
+        {"a nine-sliced panel with an opaque middle", panelPicture, ImageType::Sliced, 1.0f, 0, true},
+        {"a picture with one clear texel", holed, ImageType::Simple, 1.0f, 0, false},
+        {"a colour just short of opaque", nullptr, ImageType::Simple, 0.99f, 0, false},
+        {"a turned panel", nullptr, ImageType::Simple, 1.0f, 10, false},
+    };
+    GlRenderer& renderer = frontEnd->Renderer();
+    SceneObject* canvas = AddCanvas();
+    SceneObject* panel = AddRect(canvas, "Panel", {0, 0}, {900, 900});
+    Image* image = panel->AddComponent<Image>();
+    image->border = {32, 32, 32, 32};
+    for (float scale : {1.0f, 0.75f}) {
+        QualitySettings q;
+        q.renderScale = scale;
+        renderer.SetQuality(q);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", render scale " + std::to_string(scale));
+            image->sprite = c.sprite;
+            image->type = c.type;
+            image->color = Color(0.95f, 0.9f, 0.85f, c.alpha);
+            panel->GetTransform().SetRotation(Euler(0, 0, c.turn));
+            auto sceneDraws = [&] {
+                const GlFrameCounters& f = renderer.LastFrame();
+                return f.drawCalls - f.shadowDrawCalls - f.uiDrawCalls;
+            };
+            renderer.SetUiCovers(false);
+            Step();
+            Step();
+            const Frame whole = Capture();
+            const int wholeDraws = sceneDraws();
+            OverdrawFigure wholeCount, coveredCount;
+            const bool counts = renderer.MeasureOverdraw(*world, frontEnd->Width(), frontEnd->Height(), wholeCount);
+            renderer.SetUiCovers(true);
+            Step();
+            const Frame covered = Capture();
+            // The box and the glass in front of it are left out, the covers' depth is one draw.
+            EXPECT_EQ(sceneDraws(), wholeDraws + (c.covers ? -1 : 0));
+            ASSERT_FALSE(covered.rgba.empty());
+            EXPECT_TRUE(covered.rgba == whole.rgba) << "the frame changed";
+            if (counts) {
+                ASSERT_TRUE(renderer.MeasureOverdraw(*world, frontEnd->Width(), frontEnd->Height(), coveredCount));
+                if (c.covers) {
+                    EXPECT_LT(coveredCount.average, wholeCount.average - 0.05);
+                } else {
+                    EXPECT_DOUBLE_EQ(coveredCount.average, wholeCount.average);
+                }
+            }
+        }
+    }
+}
+
 // The frame's counters: draws and triangles of every pass, the programs made current, binds
 // of what is already bound neither sent nor counted, the shadow map drawn only when it changed,
 // and the memory that pictures and meshes add.
