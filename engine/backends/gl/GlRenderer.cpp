@@ -143,7 +143,7 @@ void GlRenderer::Render(const World& world, int width, int height) {
 
 void GlRenderer::PassCovers(int width, int height) {
     std::vector<GlSceneRenderer::Cover> covers;
-    if (uiCovers_ && width > 0 && height > 0)
+    if (width > 0 && height > 0)
         for (const GlUiRenderer::Cover& c : ui_.Covers())
             covers.push_back({c.x0 / static_cast<float>(width) * 2 - 1, c.y0 / static_cast<float>(height) * 2 - 1,
                               c.x1 / static_cast<float>(width) * 2 - 1, c.y1 / static_cast<float>(height) * 2 - 1});

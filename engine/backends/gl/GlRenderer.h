@@ -53,9 +53,9 @@ public:
         ui_.SetHiddenSubtrees(roots);
     }
 
-    // Off: the scene is drawn whole under opaque UI too (tests compare); on by default
-    // (GlSceneRenderer::SetCovers).
-    void SetUiCovers(bool on) { uiCovers_ = on; }
+    // Off: the scene and the UI's plain colour are drawn whole under opaque UI too (tests
+    // compare); on by default (GlUiRenderer::Covers, GlSceneRenderer::SetCovers).
+    void SetUiCovers(bool on) { ui_.SetCovers(on); }
 
     bool IsGles() const { return gles_; }
     const std::string& Description() const { return description_; }
@@ -80,7 +80,6 @@ private:
     void PassCovers(int width, int height);
 
     bool gles_ = false;
-    bool uiCovers_ = true;
     std::string description_;
     GlTextureCache textures_;
     GlSceneRenderer scene_;

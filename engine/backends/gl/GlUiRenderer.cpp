@@ -143,7 +143,38 @@ void GlUiRenderer::Quad(const Mat4& m, float x0, float y0, float x1, float y1, f
     Triangle(m, {x0, y0}, {x1, y1}, {x0, y1}, {u0, v0}, {u1, v1}, {u0, v1}, c);
 }
 
-void GlUiRenderer::AddImage(const Image& image) {
+bool GlUiRenderer::AddPlainAroundCovers(const Mat4& m, const UiRect& r, size_t order, Color c) {
+    // The corners as Quad places them; only a rect that stays one on screen is cut.
+    const Vec3 c00 = m.MultiplyPoint3x4({r.x, r.y, 0}), c10 = m.MultiplyPoint3x4({r.XMax(), r.y, 0});
+    const Vec3 c01 = m.MultiplyPoint3x4({r.x, r.YMax(), 0}), c11 = m.MultiplyPoint3x4({r.XMax(), r.YMax(), 0});
+    if (c00.x != c01.x || c10.x != c11.x || c00.y != c10.y || c01.y != c11.y || c11.x <= c00.x || c11.y <= c00.y)
+        return false;
+    pieces_.assign(1, Cover{c00.x, c00.y, c11.x, c11.y});
+    bool cut = false;
+    for (size_t k = 0; k < covers_.size(); ++k) {
+        if (coverOrder_[k] <= order) continue;  // drawn before this one: it does not hide it
+        const Cover& h = covers_[k];
+        for (size_t p = pieces_.size(); p-- > 0;) {
+            const Cover q = pieces_[p];
+            if (h.x1 <= q.x0 || h.x0 >= q.x1 || h.y1 <= q.y0 || h.y0 >= q.y1) continue;
+            cut = true;
+            pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(p));
+            const float mx0 = std::max(q.x0, h.x0), mx1 = std::min(q.x1, h.x1);
+            if (q.x0 < h.x0) pieces_.push_back({q.x0, q.y0, h.x0, q.y1});
+            if (h.x1 < q.x1) pieces_.push_back({h.x1, q.y0, q.x1, q.y1});
+            if (q.y0 < h.y0) pieces_.push_back({mx0, q.y0, mx1, h.y0});
+            if (h.y1 < q.y1) pieces_.push_back({mx0, h.y1, mx1, q.y1});
+        }
+    }
+    if (!cut) return false;
+    // The pieces in window pixels; their outer edges are the rect's own, so they land on the
+    // same pixels, and the inner ones lie under the opaque graphic.
+    const Mat4 window = Mat4::Identity();
+    for (const Cover& q : pieces_) Quad(window, q.x0, q.y0, q.x1, q.y1, 0, 0, 1, 1, c);
+    return true;
+}
+
+void GlUiRenderer::AddImage(const Image& image, size_t order) {
     const RectTransform* rt = image.GetRectTransform();
     if (!rt) return;
     Color c = image.DrawColor();
@@ -211,6 +242,9 @@ void GlUiRenderer::AddImage(const Image& image) {
         step(sweep);
         return;
     }
+    // Plain colour that opaque graphics drawn after it hide in part (a window's dimmed backdrop
+    // under its panel): only the parts still seen are drawn.
+    if (kind_ == kPlain && image.type == ImageType::Simple && AddPlainAroundCovers(m, r, order, c)) return;
     UiRect f = image.FilledLocalRect();
     float u0 = r.width > 0 ? (f.x - r.x) / r.width : 0, u1 = r.width > 0 ? (f.XMax() - r.x) / r.width : 1;
     float v0 = r.height > 0 ? (f.y - r.y) / r.height : 0, v1 = r.height > 0 ? (f.YMax() - r.y) / r.height : 1;
@@ -246,13 +280,14 @@ bool GlUiRenderer::OpaqueTexels(const std::shared_ptr<Texture>& picture, int x0,
     return opaque;
 }
 
-void GlUiRenderer::AddCover(const Image& image) {
+void GlUiRenderer::AddCover(const Image& image, size_t order) {
     // Kept this far inside the opaque part: the picture's filtering and mip levels near its
     // edges, and the stretch of a scaled scene onto the window, may reach that far.
     constexpr float kInset = 6.0f;
     const RectTransform* rt = image.GetRectTransform();
-    if (!rt || image.DrawColor().a < 1.0f) return;
+    if (!coversOn_ || !rt || image.DrawColor().a < 1.0f) return;
     if (image.type != ImageType::Simple && image.type != ImageType::Sliced) return;
+    rt->Sync();
     const Mat4& m = image.GetTransform().LocalToWorld();
     // Not turned or mirrored: the rect stays a rect on screen.
     if (std::fabs(m.m[1]) > 1e-6f || std::fabs(m.m[4]) > 1e-6f || m.m[0] <= 0 || m.m[5] <= 0) return;
@@ -279,7 +314,10 @@ void GlUiRenderer::AddCover(const Image& image) {
     }
     Vec3 a = m.MultiplyPoint3x4({x0, y0, 0}), b = m.MultiplyPoint3x4({x1, y1, 0});
     Cover c{a.x + kInset, a.y + kInset, b.x - kInset, b.y - kInset};
-    if (c.x1 > c.x0 && c.y1 > c.y0) covers_.push_back(c);
+    if (c.x1 > c.x0 && c.y1 > c.y0) {
+        covers_.push_back(c);
+        coverOrder_.push_back(order);
+    }
 }
 
 void GlUiRenderer::BreakLines(GlFont& font, std::string_view text, int bakeSize, float maxWidth) {
@@ -419,15 +457,17 @@ void GlUiRenderer::Prepare(const World& world) {
     vertices_.clear();
     batches_.clear();
     covers_.clear();
+    coverOrder_.clear();
     if (order_.empty()) return;
     regular_.BeginFrame();
     bold_.BeginFrame();
-    for (Graphic* g : order_) {
+    for (size_t i = 0; i < order_.size(); ++i)
+        if (!hidden_.Contains(order_[i]->GetTransform()))
+            if (const auto* image = dynamic_cast<const Image*>(order_[i])) AddCover(*image, i);
+    for (size_t i = 0; i < order_.size(); ++i) {
+        Graphic* g = order_[i];
         if (hidden_.Contains(g->GetTransform())) continue;
-        if (const auto* image = dynamic_cast<const Image*>(g)) {
-            AddImage(*image);
-            AddCover(*image);
-        }
+        if (const auto* image = dynamic_cast<const Image*>(g)) AddImage(*image, i);
         else if (const auto* text = dynamic_cast<const Text*>(g)) AddText(*text);
     }
     regular_.Flush();

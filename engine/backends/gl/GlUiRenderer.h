@@ -60,7 +60,11 @@ public:
     struct Cover {
         float x0, y0, x1, y1;
     };
+    // Plain colour that a cover of a graphic drawn after it hides is drawn as the pieces left.
     const std::vector<Cover>& Covers() const { return covers_; }
+    // Off: no covers (the scene is drawn whole under the UI, plain colour whole under it too),
+    // for tests that compare; on by default.
+    void SetCovers(bool on) { coversOn_ = on; }
 
     // Lays a label out: glyph boxes in the rect's own units (for tests that check where text
     // lands). Empty when the font is missing.
@@ -106,8 +110,12 @@ private:
         float penX;  // bake pixels from the line start
     };
 
-    void AddImage(const Image& image);
-    void AddCover(const Image& image);
+    // `order`: the graphic's place in the frame's draw order.
+    void AddImage(const Image& image, size_t order);
+    void AddCover(const Image& image, size_t order);
+    // A plain rect drawn as the pieces that covers of graphics after it leave; false (nothing
+    // added) when none of them reaches it.
+    bool AddPlainAroundCovers(const Mat4& m, const UiRect& r, size_t order, Color c);
     // Whether the picture is opaque over the texels [x0, x1) x [y0, y1) (cached per version).
     bool OpaqueTexels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1, int y1);
     void AddText(const Text& text);
@@ -140,10 +148,13 @@ private:
     int drawCalls_ = 0;
     bool mergeGraphics_ = true;
     bool pictureArrays_ = true;
+    bool coversOn_ = true;
     int kind_ = kPlain;  // of the quads being added
     float layer_ = 0;
     GlUiPictureArrays arrays_;
     std::vector<Cover> covers_;
+    std::vector<size_t> coverOrder_;  // each cover's graphic's place in the draw order
+    std::vector<Cover> pieces_;
     struct Opacity {
         std::weak_ptr<Texture> picture;
         uint64_t version;

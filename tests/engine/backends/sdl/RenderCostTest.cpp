@@ -256,6 +256,8 @@ TEST_F(RenderCostTest, TheSceneUnderOpaqueUiIsLeftOutAndTheFrameLooksTheSame) {
     };
     GlRenderer& renderer = frontEnd->Renderer();
     SceneObject* canvas = AddCanvas();
+    // A dimmed backdrop over the whole screen under the panel: drawn around what the panel hides.
+    AddRect(canvas, "Backdrop", {0, 0}, {4000, 4000})->AddComponent<Image>()->color = Color(0.2f, 0.1f, 0.05f, 0.5f);
     SceneObject* panel = AddRect(canvas, "Panel", {0, 0}, {900, 900});
     Image* image = panel->AddComponent<Image>();
     image->border = {32, 32, 32, 32};
@@ -290,7 +292,13 @@ TEST_F(RenderCostTest, TheSceneUnderOpaqueUiIsLeftOutAndTheFrameLooksTheSame) {
             if (counts) {
                 ASSERT_TRUE(renderer.MeasureOverdraw(*world, frontEnd->Width(), frontEnd->Height(), coveredCount));
                 if (c.covers) {
-                    EXPECT_LT(coveredCount.average, wholeCount.average - 0.05);
+                    // Each covered pixel: the cover's depth instead of the scene's one or more
+                    // fragments there, and no backdrop.
+                    double covers = 0;
+                    for (const GlUiRenderer::Cover& k : renderer.Ui().Covers()) covers += (k.x1 - k.x0) * (k.y1 - k.y0);
+                    covers /= static_cast<double>(frontEnd->Width()) * frontEnd->Height();
+                    EXPECT_GT(covers, 0.1);
+                    EXPECT_GE(wholeCount.average - coveredCount.average, 1.5 * covers);
                 } else {
                     EXPECT_DOUBLE_EQ(coveredCount.average, wholeCount.average);
                 }
