@@ -211,9 +211,10 @@ void main() {
 }
 )";
 
-// Every kind of UI quad in one draw. Each fragment samples only what its kind reads, with the
-// derivatives taken before the branch (a branch that differs between neighbouring pixels has
-// none of its own), so a fragment costs one texture read as before.
+// Every kind of UI quad in one draw. Each fragment samples only what its kind reads. The kind
+// is flat, the same over a whole triangle, and the pixels a GPU shades together for
+// derivatives belong to one triangle: every branch is taken alike by all of them, so the
+// implicit mip level is defined as without branches.
 const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -227,27 +228,18 @@ uniform highp sampler2DArray uPictures0;
 uniform highp sampler2DArray uPictures1;
 uniform highp sampler2DArray uPictures2;
 uniform highp sampler2DArray uPictures3;
-uniform highp sampler2DArray uPictures4;
-uniform highp sampler2DArray uPictures5;
-uniform highp sampler2DArray uPictures6;
-uniform highp sampler2DArray uPictures7;
 void main() {
-    vec2 dx = dFdx(vUv), dy = dFdy(vUv);
     vec4 t = vec4(1.0);
-    if (vKind < 0.5) t = textureGrad(uMainTex, vUv, dx, dy);
-    else if (vKind < 1.5) t = vec4(1.0, 1.0, 1.0, textureGrad(uRegularGlyphs, vUv, dx, dy).r);
-    else if (vKind < 2.5) t = vec4(1.0, 1.0, 1.0, textureGrad(uBoldGlyphs, vUv, dx, dy).r);
+    if (vKind < 0.5) t = texture(uMainTex, vUv);
+    else if (vKind < 1.5) t = vec4(1.0, 1.0, 1.0, texture(uRegularGlyphs, vUv).r);
+    else if (vKind < 2.5) t = vec4(1.0, 1.0, 1.0, texture(uBoldGlyphs, vUv).r);
     else if (vKind > 3.5) {
         vec3 p = vec3(vUv, vLayer);
         int slot = int(vKind + 0.5) - 4;
-        if (slot == 0) t = textureGrad(uPictures0, p, dx, dy);
-        else if (slot == 1) t = textureGrad(uPictures1, p, dx, dy);
-        else if (slot == 2) t = textureGrad(uPictures2, p, dx, dy);
-        else if (slot == 3) t = textureGrad(uPictures3, p, dx, dy);
-        else if (slot == 4) t = textureGrad(uPictures4, p, dx, dy);
-        else if (slot == 5) t = textureGrad(uPictures5, p, dx, dy);
-        else if (slot == 6) t = textureGrad(uPictures6, p, dx, dy);
-        else t = textureGrad(uPictures7, p, dx, dy);
+        if (slot == 0) t = texture(uPictures0, p);
+        else if (slot == 1) t = texture(uPictures1, p);
+        else if (slot == 2) t = texture(uPictures2, p);
+        else t = texture(uPictures3, p);
     }
     fragColor = vColor * t;
 }

@@ -1,6 +1,7 @@
 #include "engine/backends/gl/GlUiPictureArrays.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/assets/Texture.h"
 #include "engine/backends/gl/GlTextureCache.h"
@@ -16,14 +17,36 @@ void GlUiPictureArrays::Clear() {
     entries_.clear();
 }
 
-GlUiPictureArrays::Place GlUiPictureArrays::Get(const std::shared_ptr<Texture>& picture) {
-    if (!picture) return {};
-    const Texture& t = *picture;
+bool GlUiPictureArrays::Fits(const Texture& t, ClassKey& key) {
     const int w = t.Width(), h = t.Height();
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide ||
         t.DataSize() < static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(t.BytesPerPixel()))
-        return {};
-    const ClassKey key{w, h, t.MipMaps(), t.filterMode == TextureFilter::Point};
+        return false;
+    key = ClassKey{w, h, t.MipMaps(), t.filterMode == TextureFilter::Point};
+    return true;
+}
+
+void GlUiPictureArrays::Prewarm(const std::vector<std::shared_ptr<Texture>>& pictures, std::vector<bool>& placed) {
+    std::unordered_map<ClassKey, int, ClassHash> wanted;
+    std::unordered_set<const Texture*> counted;
+    ClassKey key{};
+    for (const auto& p : pictures)
+        if (p && Fits(*p, key) && !entries_.count(p.get()) && counted.insert(p.get()).second) ++wanted[key];
+    for (const auto& [k, count] : wanted) {
+        Array& a = arrays_[k];
+        int free = 0;
+        for (const Layer& l : a.layers) free += l.picture.expired() ? 1 : 0;
+        if (free < count) Grow(a, k, static_cast<int>(a.layers.size()) + count - free);
+    }
+    placed.assign(pictures.size(), false);
+    for (size_t i = 0; i < pictures.size(); ++i) placed[i] = Get(pictures[i]).array != 0;
+}
+
+GlUiPictureArrays::Place GlUiPictureArrays::Get(const std::shared_ptr<Texture>& picture) {
+    if (!picture) return {};
+    const Texture& t = *picture;
+    ClassKey key{};
+    if (!Fits(t, key)) return {};
     Array& a = arrays_[key];
     auto found = entries_.find(&t);
     if (found != entries_.end() && (found->second.picture.expired() || !(found->second.key == key))) {

@@ -33,6 +33,9 @@ public:
     };
     // The picture's array and layer, adding or re-uploading it when it is new or changed.
     Place Get(const std::shared_ptr<Texture>& picture);
+    // Places many pictures at once: each array grows once, to what it needs (Get alone doubles
+    // an array that is full). Those that cannot go into an array are left out of `placed`.
+    void Prewarm(const std::vector<std::shared_ptr<Texture>>& pictures, std::vector<bool>& placed);
     // Bytes of the arrays' storage, mip levels included.
     int64_t Bytes() const;
     void Clear();
@@ -65,6 +68,8 @@ private:
         int layer;
     };
 
+    // Whether the picture can go into an array, and the array's key.
+    static bool Fits(const Texture& t, ClassKey& key);
     // Makes the array's storage hold `layers` layers and uploads every live picture into it.
     void Grow(Array& a, const ClassKey& key, int layers);
     void UploadLayer(int layer, const Texture& picture);

@@ -444,10 +444,13 @@ void GlUiRenderer::AddText(const Text& text) {
 void GlUiRenderer::Prewarm(const World& world) {
     prewarmedWorld_ = &world;
     prewarmedLoads_ = world.SceneLoads();
-    for (Image* image : world.FindComponents<Image>(true)) {
-        if (!image->sprite) continue;
-        if (!pictureArrays_ || !arrays_.Get(image->sprite).array) textures_->Get(image->sprite, false, true);
-    }
+    std::vector<std::shared_ptr<Texture>> pictures;
+    for (Image* image : world.FindComponents<Image>(true))
+        if (image->sprite) pictures.push_back(image->sprite);
+    std::vector<bool> placed(pictures.size(), false);
+    if (pictureArrays_) arrays_.Prewarm(pictures, placed);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (!placed[i]) textures_->Get(pictures[i], false, true);
 }
 
 void GlUiRenderer::Prepare(const World& world) {
@@ -511,8 +514,7 @@ void GlUiRenderer::Draw(const World& world, int width, int height) {
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, bold_.Texture());
     if (counters_) counters_->stateChanges += 2;
-    static const char* const kSlotNames[kArraySlots] = {"uPictures0", "uPictures1", "uPictures2", "uPictures3",
-                                                        "uPictures4", "uPictures5", "uPictures6", "uPictures7"};
+    static const char* const kSlotNames[kArraySlots] = {"uPictures0", "uPictures1", "uPictures2", "uPictures3"};
     for (int s = 0; s < kArraySlots; ++s) program_.SetInt(kSlotNames[s], kFirstArrayUnit + s);
     GLuint bound = 0xFFFFFFFFu;
     std::array<GLuint, kArraySlots> boundArrays;

@@ -1,8 +1,9 @@
 // Draws the screen-space canvases on top of the scene: images (simple, nine-sliced, filled),
 // and text labels laid out with the DejaVu fonts. Consecutive graphics share one draw call: the
-// program samples both glyph atlases and up to kArraySlots picture arrays (GlUiPictureArrays) at
-// once, and each vertex says which. A call ends when a graphic's picture is in none of its arrays
-// and every slot is taken (or, for a picture too big for an array, when it is another texture).
+// program samples both glyph atlases and up to kArraySlots (four) picture arrays
+// (GlUiPictureArrays) at once, and each vertex says which. A call ends when a graphic's picture
+// is in none of its arrays and every slot is taken (or, for a picture too big for an array, when
+// it is another texture than the call's).
 #pragma once
 
 #include <epoxy/gl.h>
@@ -89,7 +90,7 @@ public:
     void SetMergeGraphics(bool on) { mergeGraphics_ = on; }
     // Off: every picture is sampled from its own texture, as before the arrays (tests compare).
     void SetPictureArrays(bool on) { pictureArrays_ = on; }
-    static constexpr int kArraySlots = 8;
+    static constexpr int kArraySlots = 4;
 
 private:
     // What a quad samples (the shader's aKind): kArray + s is the array in slot s of its call.

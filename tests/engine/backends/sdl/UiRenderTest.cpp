@@ -170,7 +170,7 @@ TEST_F(UiRenderTest, TextLooksTheSameAfterTheAtlasGrowsOrStartsAgain) {
     EXPECT_EQ(again.rgba, before.rgba) << "the text changed when the atlas started again";
 }
 
-// Graphics share a draw call: text of either face, plain colour and pictures from up to eight
+// Graphics share a draw call: text of either face, plain colour and pictures from up to four
 // picture arrays join one call; a picture too big for an array is a texture of its own, and a
 // call holds one of those. The merged calls draw exactly what one call per graphic, each
 // picture from its own texture, draws, in the same order (the graphics overlap, so an order, a
@@ -191,7 +191,7 @@ TEST_F(UiRenderTest, MergedDrawsShowWhatOneDrawPerGraphicShows) {
     // Too wide for an array.
     pictures['L'] = picture(600, 16, false, {120, 40, 160, 255}, {250, 160, 40, 255});
     pictures['M'] = picture(640, 16, false, {40, 160, 120, 255}, {160, 40, 40, 255});
-    for (char d = '1'; d <= '9'; ++d)  // nine sizes: nine arrays
+    for (char d = '1'; d <= '5'; ++d)  // five sizes: five arrays
         pictures[d] = picture(16, 16 + (d - '0'), false, {static_cast<uint8_t>(d * 2), 80, 200, 255}, {250, 250, 40, 200});
     // Those, 'r', 'b': a regular or bold label, 'p': plain colour.
     struct Case {
@@ -202,7 +202,7 @@ TEST_F(UiRenderTest, MergedDrawsShowWhatOneDrawPerGraphicShows) {
         {"ArpA", 1},       // text and plain colour between two graphics of one picture
         {"rbpA", 1},       // a call's first picture may come after its text
         {"ABCA", 1},       // layers of one array, and a second array, in one call
-        {"123456789", 2},  // a ninth array starts a call
+        {"12345", 2},      // a fifth array starts a call
         {"LM", 2},         // two pictures of their own texture
         {"ApbLrp", 1},     // one of them joins the arrays' call
         {"LAML", 3},       // and another ends it
