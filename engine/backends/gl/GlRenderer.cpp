@@ -142,12 +142,12 @@ void GlRenderer::Render(const World& world, int width, int height) {
 }
 
 void GlRenderer::PassCovers(int width, int height) {
-    std::vector<GlSceneRenderer::Cover> covers;
+    covers_.clear();
     if (width > 0 && height > 0)
         for (const GlUiRenderer::Cover& c : ui_.Covers())
-            covers.push_back({c.x0 / static_cast<float>(width) * 2 - 1, c.y0 / static_cast<float>(height) * 2 - 1,
+            covers_.push_back({c.x0 / static_cast<float>(width) * 2 - 1, c.y0 / static_cast<float>(height) * 2 - 1,
                               c.x1 / static_cast<float>(width) * 2 - 1, c.y1 / static_cast<float>(height) * 2 - 1});
-    scene_.SetCovers(std::move(covers));
+    scene_.SetCovers(covers_);
 }
 
 void GlRenderer::TakeMemory() {

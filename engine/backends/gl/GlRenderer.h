@@ -80,6 +80,7 @@ private:
     void PassCovers(int width, int height);
 
     bool gles_ = false;
+    std::vector<GlSceneRenderer::Cover> covers_;  // the frame's, in the scene's coordinates
     std::string description_;
     GlTextureCache textures_;
     GlSceneRenderer scene_;

@@ -70,7 +70,7 @@ public:
     struct Cover {
         float x0, y0, x1, y1;
     };
-    void SetCovers(std::vector<Cover> covers) { covers_ = std::move(covers); }
+    void SetCovers(const std::vector<Cover>& covers) { covers_.assign(covers.begin(), covers.end()); }
     // Shadow map passes drawn so far (tests see that a still scene reuses its map).
     int64_t ShadowPasses() const { return shadowPasses_; }
     // Shader programs built so far (tests, benchmarks).
