@@ -143,10 +143,11 @@ void GlUiRenderer::Quad(const Mat4& m, float x0, float y0, float x1, float y1, f
     Triangle(m, {x0, y0}, {x1, y1}, {x0, y1}, {u0, v0}, {u1, v1}, {u0, v1}, c);
 }
 
-bool GlUiRenderer::AddPlainAroundCovers(const Mat4& m, const UiRect& r, size_t order, Color c) {
+bool GlUiRenderer::AddAroundCovers(const Mat4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                                   float v1, size_t order, Color c) {
     // The corners as Quad places them; only a rect that stays one on screen is cut.
-    const Vec3 c00 = m.MultiplyPoint3x4({r.x, r.y, 0}), c10 = m.MultiplyPoint3x4({r.XMax(), r.y, 0});
-    const Vec3 c01 = m.MultiplyPoint3x4({r.x, r.YMax(), 0}), c11 = m.MultiplyPoint3x4({r.XMax(), r.YMax(), 0});
+    const Vec3 c00 = m.MultiplyPoint3x4({x0, y0, 0}), c10 = m.MultiplyPoint3x4({x1, y0, 0});
+    const Vec3 c01 = m.MultiplyPoint3x4({x0, y1, 0}), c11 = m.MultiplyPoint3x4({x1, y1, 0});
     if (c00.x != c01.x || c10.x != c11.x || c00.y != c10.y || c01.y != c11.y || c11.x <= c00.x || c11.y <= c00.y)
         return false;
     pieces_.assign(1, Cover{c00.x, c00.y, c11.x, c11.y});
@@ -168,9 +169,13 @@ bool GlUiRenderer::AddPlainAroundCovers(const Mat4& m, const UiRect& r, size_t o
     }
     if (!cut) return false;
     // The pieces in window pixels; their outer edges are the rect's own, so they land on the
-    // same pixels, and the inner ones lie under the opaque graphic.
+    // same pixels, and the inner ones lie under the opaque graphic. Texture coordinates follow
+    // the pixels across the rect.
     const Mat4 window = Mat4::Identity();
-    for (const Cover& q : pieces_) Quad(window, q.x0, q.y0, q.x1, q.y1, 0, 0, 1, 1, c);
+    const float w = c11.x - c00.x, h = c11.y - c00.y;
+    auto u = [&](float x) { return x == c00.x ? u0 : x == c11.x ? u1 : u0 + (x - c00.x) / w * (u1 - u0); };
+    auto v = [&](float y) { return y == c00.y ? v0 : y == c11.y ? v1 : v0 + (y - c00.y) / h * (v1 - v0); };
+    for (const Cover& q : pieces_) Quad(window, q.x0, q.y0, q.x1, q.y1, u(q.x0), v(q.y0), u(q.x1), v(q.y1), c);
     return true;
 }
 
@@ -206,9 +211,19 @@ void GlUiRenderer::AddImage(const Image& image, size_t order) {
         float vs[3][2] = {{0, b / th}, {0, 0}, {1 - t / th, 1}};
         middle(l, tw - rr, xs[2] - xs[1], tw, us[1]);
         middle(b, th - t, ys[2] - ys[1], th, vs[1]);
+        // A middle of one colour that opaque graphics drawn after it hide in part (a window's
+        // panel under its cards) is drawn as the pieces still seen: any texture coordinates in
+        // it sample that colour.
+        const int mx0 = static_cast<int>(l), mx1 = image.sprite->Width() - static_cast<int>(rr);
+        const int my0 = static_cast<int>(b), my1 = image.sprite->Height() - static_cast<int>(t);
+        const bool cutMiddle = !covers_.empty() && mx0 < mx1 && my0 < my1 && Texels(image.sprite, mx0, my0, mx1, my1).uniform;
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
+                if (i == 1 && j == 1 && cutMiddle &&
+                    AddAroundCovers(m, xs[1], ys[1], xs[2], ys[2], us[1][0], vs[1][0], us[1][1], vs[1][1], order, c))
+                    continue;
                 Quad(m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i][0], vs[j][0], us[i][1], vs[j][1], c);
+            }
         return;
     }
     if (image.type == ImageType::Filled && image.fillMethod == FillMethod::Radial360) {
@@ -244,14 +259,17 @@ void GlUiRenderer::AddImage(const Image& image, size_t order) {
     }
     // Plain colour that opaque graphics drawn after it hide in part (a window's dimmed backdrop
     // under its panel): only the parts still seen are drawn.
-    if (kind_ == kPlain && image.type == ImageType::Simple && AddPlainAroundCovers(m, r, order, c)) return;
+    if (kind_ == kPlain && image.type == ImageType::Simple &&
+        AddAroundCovers(m, r.x, r.y, r.XMax(), r.YMax(), 0, 0, 1, 1, order, c))
+        return;
     UiRect f = image.FilledLocalRect();
     float u0 = r.width > 0 ? (f.x - r.x) / r.width : 0, u1 = r.width > 0 ? (f.XMax() - r.x) / r.width : 1;
     float v0 = r.height > 0 ? (f.y - r.y) / r.height : 0, v1 = r.height > 0 ? (f.YMax() - r.y) / r.height : 1;
     Quad(m, f.x, f.y, f.XMax(), f.YMax(), u0, v0, u1, v1, c);
 }
 
-bool GlUiRenderer::OpaqueTexels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1, int y1) {
+const GlUiRenderer::Opacity& GlUiRenderer::Texels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1,
+                                                  int y1) {
     const Texture& t = *picture;
     for (auto it = opacity_.begin(); it != opacity_.end();) {
         if (it->picture.expired()) {
@@ -260,24 +278,30 @@ bool GlUiRenderer::OpaqueTexels(const std::shared_ptr<Texture>& picture, int x0,
         }
         if (it->picture.lock() == picture && it->version == t.uploadVersion && it->x0 == x0 && it->y0 == y0 &&
             it->x1 == x1 && it->y1 == y1)
-            return it->opaque;
+            return *it;
         ++it;
     }
-    bool opaque = t.isReadable && x0 < x1 && y0 < y1 && x0 >= 0 && y0 >= 0 && x1 <= t.Width() && y1 <= t.Height() &&
-                  t.DataSize() >= static_cast<size_t>(t.Width()) * static_cast<size_t>(t.Height()) *
-                                      static_cast<size_t>(t.BytesPerPixel());
-    if (opaque && t.Format() == TextureFormat::RGBA32) {
-        for (int y = y0; y < y1 && opaque; ++y) {
-            const uint8_t* row = t.Data() + (static_cast<size_t>(y) * static_cast<size_t>(t.Width())) * 4;
-            for (int x = x0; x < x1; ++x)
-                if (row[static_cast<size_t>(x) * 4 + 3] != 255) {
-                    opaque = false;
-                    break;
-                }
+    const size_t bpp = static_cast<size_t>(t.BytesPerPixel());
+    bool readable = t.isReadable && x0 < x1 && y0 < y1 && x0 >= 0 && y0 >= 0 && x1 <= t.Width() && y1 <= t.Height() &&
+                    t.DataSize() >= static_cast<size_t>(t.Width()) * static_cast<size_t>(t.Height()) * bpp;
+    bool opaque = readable, uniform = readable;
+    if (readable) {
+        const uint8_t* first = t.Data() + (static_cast<size_t>(y0) * static_cast<size_t>(t.Width()) + static_cast<size_t>(x0)) * bpp;
+        for (int y = y0; y < y1 && (opaque || uniform); ++y) {
+            const uint8_t* row = t.Data() + static_cast<size_t>(y) * static_cast<size_t>(t.Width()) * bpp;
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = row + static_cast<size_t>(x) * bpp;
+                if (bpp == 4 && p[3] != 255) opaque = false;
+                if (uniform && !std::equal(p, p + bpp, first)) uniform = false;
+            }
         }
     }
-    opacity_.push_back({picture, t.uploadVersion, x0, y0, x1, y1, opaque});
-    return opaque;
+    opacity_.push_back({picture, t.uploadVersion, x0, y0, x1, y1, opaque, uniform});
+    return opacity_.back();
+}
+
+bool GlUiRenderer::OpaqueTexels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1, int y1) {
+    return Texels(picture, x0, y0, x1, y1).opaque;
 }
 
 void GlUiRenderer::AddCover(const Image& image, size_t order) {

@@ -114,9 +114,10 @@ private:
     // `order`: the graphic's place in the frame's draw order.
     void AddImage(const Image& image, size_t order);
     void AddCover(const Image& image, size_t order);
-    // A plain rect drawn as the pieces that covers of graphics after it leave; false (nothing
-    // added) when none of them reaches it.
-    bool AddPlainAroundCovers(const Mat4& m, const UiRect& r, size_t order, Color c);
+    // A rect (local units, with its texture coordinates) drawn as the pieces that covers of
+    // graphics after it leave; false (nothing added) when none of them reaches it.
+    bool AddAroundCovers(const Mat4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                         size_t order, Color c);
     // Whether the picture is opaque over the texels [x0, x1) x [y0, y1) (cached per version).
     bool OpaqueTexels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1, int y1);
     void AddText(const Text& text);
@@ -161,8 +162,11 @@ private:
         uint64_t version;
         int x0, y0, x1, y1;
         bool opaque;
+        bool uniform;  // every texel the same
     };
     std::vector<Opacity> opacity_;
+    // What the picture's texels [x0, x1) x [y0, y1) are (cached per version).
+    const Opacity& Texels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1, int y1);
     GlFrameCounters* counters_ = nullptr;
     HiddenSubtrees hidden_;
     const World* prepared_ = nullptr;  // the world whose batches Prepare built, until drawn

@@ -249,6 +249,74 @@ TEST_F(UiRenderTest, MergedDrawsShowWhatOneDrawPerGraphicShows) {
     }
 }
 
+// What an opaque graphic drawn later hides of plain colour (a dimmed backdrop) or of a nine-sliced
+// panel's middle of one colour is left out: those are drawn as the pieces still seen, and the
+// frame is the same. A middle with a pattern, or a graphic drawn before, is drawn whole.
+TEST_F(UiRenderTest, WhatAnOpaqueGraphicHidesOfPlainColourOrAOneColourMiddleIsLeftOut) {
+    auto panel = [](bool patterned) {
+        auto t = std::make_shared<Texture>(96, 96, TextureFormat::RGBA32, true);
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 96; ++x) {
+                const bool corner = (x < 12 || x >= 84) && (y < 12 || y >= 84);
+                const bool dot = patterned && x == 50 && y == 40;
+                t->SetPixel32(x, y, corner ? Color32{255, 255, 255, 0} : dot ? Color32{30, 30, 30, 255} : Color32{250, 240, 225, 255});
+            }
+        t->Apply();
+        return t;
+    };
+    struct Case {
+        const char* what;
+        std::shared_ptr<Texture> under;  // null: plain colour
+        bool cardFirst;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a dimmed backdrop", nullptr, false, true},
+        {"a panel's middle of one colour", panel(false), false, true},
+        {"a panel's middle with a pattern", panel(true), false, false},
+        {"a card drawn before the backdrop", nullptr, true, false},
+    };
+    GlRenderer& renderer = frontEnd->Renderer();
+    SceneObject* canvas = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (canvas) world->DestroyImmediate(canvas);
+        canvas = AddCanvas();
+        auto addCard = [&] { AddRect(canvas, "Card", {60, -40}, {400, 300})->AddComponent<Image>()->color = Color::Hex(0x5CC15C); };
+        if (c.cardFirst) addCard();
+        Image* under = AddRect(canvas, "Under", {0, 0}, {900, 1200})->AddComponent<Image>();
+        under->sprite = c.under;
+        under->type = c.under ? ImageType::Sliced : ImageType::Simple;
+        under->border = {24, 24, 24, 24};
+        under->color = c.under ? Color::White() : Color(0.2f, 0.1f, 0.05f, 0.5f);
+        if (!c.cardFirst) addCard();
+        renderer.SetUiCovers(false);
+        Step();
+        const Frame whole = Capture();
+        const int64_t wholeTriangles = renderer.LastFrame().triangles;  // no camera: the UI's only
+        OverdrawFigure wholeCount, cutCount;
+        const bool counts = renderer.MeasureOverdraw(*world, frontEnd->Width(), frontEnd->Height(), wholeCount);
+        renderer.SetUiCovers(true);
+        Step();
+        const Frame cut = Capture();
+        ASSERT_FALSE(cut.rgba.empty());
+        EXPECT_TRUE(cut.rgba == whole.rgba) << "the frame changed";
+        if (c.cut) {
+            EXPECT_GT(renderer.LastFrame().triangles, wholeTriangles) << "drawn whole, not as pieces";
+        } else {
+            EXPECT_EQ(renderer.LastFrame().triangles, wholeTriangles);
+        }
+        if (counts) {
+            ASSERT_TRUE(renderer.MeasureOverdraw(*world, frontEnd->Width(), frontEnd->Height(), cutCount));
+            if (c.cut) {
+                EXPECT_LT(cutCount.average, wholeCount.average - 0.05);
+            } else {
+                EXPECT_DOUBLE_EQ(cutCount.average, wholeCount.average);
+            }
+        }
+    }
+}
+
 TEST_F(UiRenderTest, FontsCoverLatinAndCyrillic) {
     for (bool bold : {false, true}) {
         GlFont& font = frontEnd->Renderer().Ui().Font(bold);
