@@ -130,6 +130,7 @@ void GlRenderer::Render(const World& world, int width, int height) {
     }
     // The canvases' uploads before the scene's draws, which they would otherwise wait for.
     ui_.Prepare(world);
+    PassCovers(width, height);
     const int samples = quality_.msaaSamples;
     int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality_.renderScale)));
     int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality_.renderScale)));
@@ -170,6 +171,15 @@ void GlRenderer::Render(const World& world, int width, int height) {
     if (finishFrames_) glFinish();
     TakeMemory();
     CountMadeSince(made);
+}
+
+void GlRenderer::PassCovers(int width, int height) {
+    covers_.clear();
+    if (width > 0 && height > 0)
+        for (const GlUiRenderer::Cover& c : ui_.Covers())
+            covers_.push_back({c.x0 / static_cast<float>(width) * 2 - 1, c.y0 / static_cast<float>(height) * 2 - 1,
+                              c.x1 / static_cast<float>(width) * 2 - 1, c.y1 / static_cast<float>(height) * 2 - 1});
+    scene_.SetCovers(covers_);
 }
 
 void GlRenderer::TakeMemory() {
@@ -224,6 +234,7 @@ bool GlRenderer::MeasureOverdraw(const World& world, int width, int height, Over
     // One more for every fragment that passes the depth test (or meets no depth test).
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     ui_.Prepare(world);
+    PassCovers(width, height);
     scene_.Draw(world, width, height, countFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, countFbo_);
     ui_.Draw(world, width, height);

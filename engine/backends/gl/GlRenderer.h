@@ -57,6 +57,10 @@ public:
         ui_.SetHiddenSubtrees(roots);
     }
 
+    // Off: the scene and the UI's plain colour are drawn whole under opaque UI too (tests
+    // compare); on by default (GlUiRenderer::Covers, GlSceneRenderer::SetCovers).
+    void SetUiCovers(bool on) { ui_.SetCovers(on); }
+
     bool IsGles() const { return gles_; }
     const std::string& Description() const { return description_; }
     GlSceneRenderer& Scene() { return scene_; }
@@ -110,8 +114,11 @@ private:
     MadeSoFar Made();
     void CountMadeSince(const MadeSoFar& before);
     void QueueProgramSteps();
+    // Hands the scene the screen the UI prepared for this frame covers.
+    void PassCovers(int width, int height);
 
     bool gles_ = false;
+    std::vector<GlSceneRenderer::Cover> covers_;  // the frame's, in the scene's coordinates
     std::string description_;
     GlTextureCache textures_;
     GlSceneRenderer scene_;

@@ -95,6 +95,68 @@ GlSceneRenderer::~GlSceneRenderer() {
     if (stillDepth_) glDeleteRenderbuffers(1, &stillDepth_);
     if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
     if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
+    if (coverVao_) glDeleteVertexArrays(1, &coverVao_);
+    if (coverVbo_) glDeleteBuffers(1, &coverVbo_);
+}
+
+void GlSceneRenderer::DrawCovers() {
+    if (covers_.empty()) return;
+    if (!coverVao_) {
+        glGenVertexArrays(1, &coverVao_);
+        glGenBuffers(1, &coverVbo_);
+        glBindVertexArray(coverVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, coverVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+    }
+    coverVertices_.clear();
+    for (const Cover& c : covers_) {
+        // At the near plane (depth 0): nothing of the scene passes the depth test there.
+        const float quad[6][2] = {{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}};
+        for (const auto& p : quad) coverVertices_.insert(coverVertices_.end(), {p[0], p[1], -1.0f});
+    }
+    state_.BindVertexArray(coverVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, coverVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(coverVertices_.size() * sizeof(float)), coverVertices_.data(),
+                 GL_STREAM_DRAW);
+    state_.UseProgram(shadowProgram_.Id());
+    shadowProgram_.SetMat4("uLightViewProj", Mat4::Identity());
+    shadowProgram_.SetMat4("uModel", Mat4::Identity());
+    state_.SetCulling(false);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_ALWAYS);
+    const GLsizei count = static_cast<GLsizei>(coverVertices_.size() / 3);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    glDepthFunc(GL_LEQUAL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    ++drawCalls_;
+    if (counters_) {
+        counters_->AddDraw(count / 3);
+        counters_->stateChanges += 2;  // colour writes off and on
+    }
+}
+
+bool GlSceneRenderer::Covered(Vec3 lo, Vec3 hi) const {
+    if (covers_.empty()) return false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        const float* m = viewProj_.m;
+        const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        if (w <= 1e-4f) return false;  // reaches behind the camera
+        const float sx = x / w, sy = y / w;
+        if (i == 0) x0 = x1 = sx, y0 = y1 = sy;
+        x0 = std::min(x0, sx);
+        x1 = std::max(x1, sx);
+        y0 = std::min(y0, sy);
+        y1 = std::max(y1, sy);
+    }
+    for (const Cover& c : covers_)
+        if (x0 >= c.x0 && x1 <= c.x1 && y0 >= c.y0 && y1 <= c.y1) return true;
+    return false;
 }
 
 bool GlSceneRenderer::Init(bool gles, GlTextureCache& textures, std::string& error) {
@@ -370,8 +432,8 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
 
     TakeCasterMotion();
 
-    // Same casters, light and view as the map holds: it is still right.
-    uint64_t signature = ShadowSignature(light, camera, aspect);
+    // Same casters, light and box as the map holds: it is still right.
+    uint64_t signature = ShadowSignature(lightViewProj);
     if (shadowRefreshOnChange_ && shadowValid_ && signature == lastShadowSignature_) return true;
     lastShadowSignature_ = signature;
     shadowValid_ = true;
@@ -537,10 +599,11 @@ uint64_t GlSceneRenderer::StillSignature(const Mat4& lightViewProj) const {
     return h;
 }
 
-// Everything the shadow pass depends on, folded into one number: the map size, the light's
-// direction, the camera's pose and lens, and each caster's buffers, vertex upload, range and
-// matrix (the casters that reach the map).
-uint64_t GlSceneRenderer::ShadowSignature(const Light& light, const Camera& camera, float aspect) const {
+// Everything the shadow pass depends on, folded into one number: the map size, the light's view
+// and the map's box (which is all the camera's pose and lens change), and each caster's buffers,
+// vertex upload, range and matrix (the casters that reach the map). A camera that moves while
+// the box stays put leaves the map as it is.
+uint64_t GlSceneRenderer::ShadowSignature(const Mat4& lightViewProj) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* data, size_t bytes) {
         const unsigned char* p = static_cast<const unsigned char*>(data);
@@ -548,13 +611,7 @@ uint64_t GlSceneRenderer::ShadowSignature(const Light& light, const Camera& came
     };
     auto mixValue = [&mix](const auto& v) { mix(&v, sizeof v); };
     mixValue(shadowSize_);
-    mixValue(light.Direction());
-    const Transform& ct = camera.GetTransform();
-    mixValue(ct.Position());
-    mixValue(ct.Rotation());
-    float lens[6] = {camera.fieldOfView, camera.nearClip, camera.farClip, camera.orthographicSize, aspect,
-                     camera.orthographic ? 1.0f : 0.0f};
-    mixValue(lens);
+    mix(lightViewProj.m, sizeof lightViewProj.m);
     for (const Item& it : items_) {
         if (!it.inShadowMap) continue;
         mixValue(it.buffers);
@@ -727,13 +784,17 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    DrawCovers();
 
     opaque_.clear();
     transparent_.clear();
     for (Item& it : items_) {
         // Out of the camera's view: nothing to shade, but its vertices would still be processed
-        // (its shadow is the shadow pass's, which does not look here).
-        if (it.hidden || (viewCulling_ && !BoxInView(viewProj_, it.boundsMin, it.boundsMax))) continue;
+        // (its shadow is the shadow pass's, which does not look here). Wholly under opaque UI:
+        // nothing of it is seen.
+        if (it.hidden || (viewCulling_ && !BoxInView(viewProj_, it.boundsMin, it.boundsMax)) ||
+            Covered(it.boundsMin, it.boundsMax))
+            continue;
         if (it.transparent) {
             Vec3 d = it.centre - cameraPos_;
             it.depth = d.SqrLength();

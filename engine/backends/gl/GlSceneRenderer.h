@@ -70,6 +70,15 @@ public:
     // not move. For tests that compare a frame with and without an object; the scene is not
     // touched.
     void SetHiddenSubtrees(std::vector<const Transform*> roots) { hidden_.Set(std::move(roots)); }
+    // Rectangles of the screen (-1…1 both ways, as the viewport is) that something drawn over
+    // the scene covers wholly (the UI's opaque panels), for the frames drawn until they are
+    // set again. Their depth is written first, at the near plane, so the scene's fragments
+    // there fail the depth test before shading, and a mesh whose bounds lie inside one is not
+    // drawn (its shadow still is). Empty (the default) draws everything.
+    struct Cover {
+        float x0, y0, x1, y1;
+    };
+    void SetCovers(const std::vector<Cover>& covers) { covers_.assign(covers.begin(), covers.end()); }
     // Shadow map passes drawn so far (tests see that a still scene reuses its map).
     int64_t ShadowPasses() const { return shadowPasses_; }
     // Shader programs built so far (tests, benchmarks).
@@ -153,9 +162,13 @@ private:
     int DrawCasters(bool moving);
     MapRect MovingFootprint(const Mat4& lightViewProj) const;
     void DrawMovingOverStill(const Mat4& lightViewProj);
+    // Writes the covers' depth (see SetCovers).
+    void DrawCovers();
+    // Whether a box of the world lies on screen inside one cover.
+    bool Covered(Vec3 boundsMin, Vec3 boundsMax) const;
     void TakeCasterMotion();
     uint64_t StillSignature(const Mat4& lightViewProj) const;
-    uint64_t ShadowSignature(const Light& light, const Camera& camera, float aspect) const;
+    uint64_t ShadowSignature(const Mat4& lightViewProj) const;
 
     bool gles_ = false;
     std::string error_;
@@ -166,6 +179,9 @@ private:
     GlMeshCache meshes_;
     GLuint white_ = 0, flatNormal_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
+    std::vector<Cover> covers_;
+    GLuint coverVao_ = 0, coverVbo_ = 0;
+    std::vector<float> coverVertices_;
     GLuint particleVao_ = 0, particleVbo_ = 0;
     size_t particleCapacity_ = 0;
     std::vector<float> particleVerts_;

@@ -83,6 +83,40 @@ TEST_F(RenderCostTest, AStillSceneKeepsItsShadowMapAndAMovedCasterRedrawsIt) {
     EXPECT_EQ(scene.ShadowPasses(), passes + 3);
 }
 
+// The map depends on the camera only through its box: a camera that moves while the box stays
+// put keeps the map (and draws what a map drawn anew draws), one that moves the box redraws it.
+TEST_F(RenderCostTest, ACameraMoveRedrawsTheShadowMapOnlyWhenItMovesTheMapsBox) {
+    SceneObject* camera = AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    AddBox({0, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+    GlSceneRenderer& scene = frontEnd->Renderer().Scene();
+    Step();
+    struct Case {
+        const char* what;
+        Vec3 position;
+        bool redraws;
+    };
+    const Case cases[] = {
+        {"a centimetre aside", {0.01f, 2, -4}, false},
+        {"back again", {0, 2, -4}, false},
+        {"a room's width aside, looking at other parts of the floor", {6, 2, -4}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t passes = scene.ShadowPasses();
+        camera->GetTransform().SetPosition(c.position);
+        camera->GetTransform().SetRotation(LookRotation((Vec3{c.position.x, 0, 0} - c.position).Normalized()));
+        Step();
+        EXPECT_EQ(scene.ShadowPasses(), passes + (c.redraws ? 1 : 0));
+        const Frame kept = Capture();
+        scene.SetShadowRefreshOnChange(false);
+        Step();
+        scene.SetShadowRefreshOnChange(true);
+        EXPECT_EQ(Capture().rgba, kept.rgba) << "the kept map draws another picture than a map drawn anew";
+    }
+}
+
 TEST_F(RenderCostTest, PaintedRectanglesUploadOnlyThemselves) {
     AddCamera({0, 0, -1.2f}, {0, 0, 0}, background);
     auto picture = std::make_shared<Texture>(256, 256, TextureFormat::RGBA32, false);
@@ -178,6 +212,98 @@ TEST_F(RenderCostTest, AScaledOrMultisampledSceneShowsTheSamePicture) {
                 agree += Near(f.At(x, y), reference.At(x, y), 8);
             }
         EXPECT_GT(agree, compared * 95 / 100);
+    }
+}
+
+// What opaque UI covers is left out of the scene: its depth is written first, so fragments
+// there fail the depth test, and a mesh wholly under it is not drawn. The frame looks the same
+// as with everything drawn, at full and at a scaled render size; what is not wholly opaque,
+// or is turned, covers nothing.
+TEST_F(RenderCostTest, TheSceneUnderOpaqueUiIsLeftOutAndTheFrameLooksTheSame) {
+    AddCamera({0, 1.5f, -4}, {0, 0, 0}, background);
+    AddLight({0.45f, -0.75f, 0.5f});
+    AddBox({0, -0.75f, 0}, {6, 0.5f, 6}, Color::Hex(0xC0C0C0));
+    AddBox({0, 0, 0}, {0.4f, 0.4f, 0.4f}, Color::Hex(0x4060D0));
+    auto glass = Unlit(Color(0.9f, 0.95f, 1.0f, 0.4f));
+    glass->transparent = true;
+    AddSquare({0, 0, -0.5f}, 0, glass)->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    // And a haze over the whole view, so every pixel of the scene is shaded at least once.
+    AddSquare({0, 1.2f, -3}, 0, glass)->GetTransform().SetLocalScale({20, 20, 1});
+    // A panel with clear corners and an opaque middle, and a picture with one clear texel.
+    auto panelPicture = std::make_shared<Texture>(96, 96, TextureFormat::RGBA32, true);
+    auto holed = std::make_shared<Texture>(32, 32, TextureFormat::RGBA32, false);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const bool corner = (x < 12 || x >= 84) && (y < 12 || y >= 84);
+            panelPicture->SetPixel32(x, y, corner ? Color32{255, 255, 255, 0} : Color32{250, 245, 235, 255});
+            if (x < 32 && y < 32) holed->SetPixel32(x, y, x == 5 && y == 7 ? Color32{0, 0, 0, 0} : Color32{90, 200, 90, 255});
+        }
+    panelPicture->Apply();
+    holed->Apply();
+    struct Case {
+        const char* what;
+        std::shared_ptr<Texture> sprite;
+        ImageType type;
+        float alpha, turn;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"plain colour", nullptr, ImageType::Simple, 1.0f, 0, true},
+        {"a nine-sliced panel with an opaque middle", panelPicture, ImageType::Sliced, 1.0f, 0, true},
+        {"a picture with one clear texel", holed, ImageType::Simple, 1.0f, 0, false},
+        {"a colour just short of opaque", nullptr, ImageType::Simple, 0.99f, 0, false},
+        {"a turned panel", nullptr, ImageType::Simple, 1.0f, 10, false},
+    };
+    GlRenderer& renderer = frontEnd->Renderer();
+    SceneObject* canvas = AddCanvas();
+    // A dimmed backdrop over the whole screen under the panel: drawn around what the panel hides.
+    AddRect(canvas, "Backdrop", {0, 0}, {4000, 4000})->AddComponent<Image>()->color = Color(0.2f, 0.1f, 0.05f, 0.5f);
+    SceneObject* panel = AddRect(canvas, "Panel", {0, 0}, {900, 900});
+    Image* image = panel->AddComponent<Image>();
+    image->border = {32, 32, 32, 32};
+    for (float scale : {1.0f, 0.75f}) {
+        QualitySettings q;
+        q.renderScale = scale;
+        renderer.SetQuality(q);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", render scale " + std::to_string(scale));
+            image->sprite = c.sprite;
+            image->type = c.type;
+            image->color = Color(0.95f, 0.9f, 0.85f, c.alpha);
+            panel->GetTransform().SetRotation(Euler(0, 0, c.turn));
+            auto sceneDraws = [&] {
+                const GlFrameCounters& f = renderer.LastFrame();
+                return f.drawCalls - f.shadowDrawCalls - f.uiDrawCalls;
+            };
+            renderer.SetUiCovers(false);
+            Step();
+            Step();
+            const Frame whole = Capture();
+            const int wholeDraws = sceneDraws();
+            OverdrawFigure wholeCount, coveredCount;
+            const bool counts = renderer.MeasureOverdraw(*world, frontEnd->Width(), frontEnd->Height(), wholeCount);
+            renderer.SetUiCovers(true);
+            Step();
+            const Frame covered = Capture();
+            // The box and the glass in front of it are left out, the covers' depth is one draw.
+            EXPECT_EQ(sceneDraws(), wholeDraws + (c.covers ? -1 : 0));
+            ASSERT_FALSE(covered.rgba.empty());
+            EXPECT_TRUE(covered.rgba == whole.rgba) << "the frame changed";
+            if (counts) {
+                ASSERT_TRUE(renderer.MeasureOverdraw(*world, frontEnd->Width(), frontEnd->Height(), coveredCount));
+                if (c.covers) {
+                    // Each covered pixel: the cover's depth instead of the scene's one or more
+                    // fragments there, and no backdrop.
+                    double covers = 0;
+                    for (const GlUiRenderer::Cover& k : renderer.Ui().Covers()) covers += (k.x1 - k.x0) * (k.y1 - k.y0);
+                    covers /= static_cast<double>(frontEnd->Width()) * frontEnd->Height();
+                    EXPECT_GT(covers, 0.1);
+                    EXPECT_GE(wholeCount.average - coveredCount.average, 1.5 * covers);
+                } else {
+                    EXPECT_DOUBLE_EQ(coveredCount.average, wholeCount.average);
+                }
+            }
+        }
     }
 }
 
