@@ -54,6 +54,8 @@ link() {  # link NAME PATH...: the first PATH that exists becomes $sys/NAME
 link nlohmann /usr/include/nlohmann || missing+=('nlohmann/')
 link tiny_gltf.h /usr/include/tiny_gltf.h || missing+=('tiny_gltf\.h')
 link stb /usr/include/stb || missing+=('stb')
+# meshoptimizer: only the content generator (native, at build time) uses it.
+link meshoptimizer.h /usr/include/meshoptimizer.h || missing+=('meshoptimizer\.h')
 link curl /usr/include/curl /usr/include/*-linux-gnu/curl || missing+=('curl/')
 link epoxy /usr/include/epoxy || missing+=('epoxy/')
 # SDL2: <SDL.h> and <SDL2/SDL.h>, and the per-architecture config Debian's SDL_config.h includes.

@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3
   libsdl2-dev libepoxy-dev libgl-dev libgles-dev libegl-dev libgl1-mesa-dri
   libbullet-dev libopenal-dev libopenal1
-  nlohmann-json3-dev libtinygltf-dev libstb-dev libcurl4-openssl-dev
+  nlohmann-json3-dev libtinygltf-dev libstb-dev libcurl4-openssl-dev libmeshoptimizer-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core default-jdk-headless groovy xvfb xauth
   emscripten dpkg-dev chromium brotli

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <utility>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -162,26 +163,68 @@ class ModelReader {
 };
 
 // The mesh a file stands for: a node named "mesh", else the first node with a mesh, else the
-// first mesh.
-void PickMesh(const tinygltf::Model& model, int& mesh, int& skin) {
+// first mesh. `node` is -1 when no node holds it.
+void PickMesh(const tinygltf::Model& model, int& mesh, int& skin, int& node) {
     mesh = -1;
     skin = -1;
-    for (const tinygltf::Node& n : model.nodes)
-        if (n.mesh >= 0 && n.name == "mesh") {
-            mesh = n.mesh;
-            skin = n.skin;
-            return;
+    node = -1;
+    for (size_t i = 0; i < model.nodes.size(); ++i)
+        if (model.nodes[i].mesh >= 0 && model.nodes[i].name == "mesh") {
+            node = static_cast<int>(i);
+            break;
         }
-    for (const tinygltf::Node& n : model.nodes)
-        if (n.mesh >= 0) {
-            mesh = n.mesh;
-            skin = n.skin;
-            return;
-        }
+    for (size_t i = 0; node < 0 && i < model.nodes.size(); ++i)
+        if (model.nodes[i].mesh >= 0) node = static_cast<int>(i);
+    if (node >= 0) {
+        mesh = model.nodes[static_cast<size_t>(node)].mesh;
+        skin = model.nodes[static_cast<size_t>(node)].skin;
+        return;
+    }
     if (!model.meshes.empty()) {
         mesh = 0;
         if (model.skins.size() == 1) skin = 0;
     }
+}
+
+// A node's own transform (matrix, or translation, rotation and scale), in glTF's space.
+Mat4 NodeMatrix(const tinygltf::Node& n) {
+    Mat4 m = Mat4::Identity();
+    if (n.matrix.size() == 16) {
+        for (int k = 0; k < 16; ++k) m.m[k] = static_cast<float>(n.matrix[static_cast<size_t>(k)]);
+        return m;
+    }
+    Vec3 t, s = Vec3::One();
+    Quat r;
+    if (n.translation.size() == 3)
+        t = {float(n.translation[0]), float(n.translation[1]), float(n.translation[2])};
+    if (n.scale.size() == 3) s = {float(n.scale[0]), float(n.scale[1]), float(n.scale[2])};
+    if (n.rotation.size() == 4)
+        r = Quat(float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2]),
+                 float(n.rotation[3]));
+    return Mat4::TRS(t, r, s);
+}
+
+// Where a node puts its mesh: its transform after its parents', in glTF's space. Quantised
+// files (KHR_mesh_quantization) keep the positions' scale and offset here.
+Mat4 NodePlacement(const tinygltf::Model& model, int node) {
+    std::vector<int> parent(model.nodes.size(), -1);
+    for (size_t i = 0; i < model.nodes.size(); ++i)
+        for (int c : model.nodes[i].children)
+            if (c >= 0 && static_cast<size_t>(c) < parent.size()) parent[static_cast<size_t>(c)] = static_cast<int>(i);
+    Mat4 m = Mat4::Identity();
+    // A parent loop in a malformed file ends at the node count.
+    for (size_t guard = 0; node >= 0 && guard < model.nodes.size(); ++guard) {
+        m = NodeMatrix(model.nodes[static_cast<size_t>(node)]) * m;
+        node = parent[static_cast<size_t>(node)];
+    }
+    return m;
+}
+
+bool IsIdentity(const Mat4& m) {
+    const Mat4 i = Mat4::Identity();
+    for (int k = 0; k < 16; ++k)
+        if (m.m[k] != i.m[k]) return false;
+    return true;
 }
 
 std::vector<std::string> TargetNames(const tinygltf::Mesh& mesh) {
@@ -223,9 +266,54 @@ void ComputeNormals(Mesh& mesh) {
     for (Vec3& n : mesh.normals) n = n.Normalized();
 }
 
+// A triangle strip's triangles as a list, as glTF numbers them: triangle i is (i, i + 1, i + 2)
+// for even i and (i, i + 2, i + 1) for odd i, so all face the same way. Triangles that repeat a
+// vertex (the links between the strips of one primitive) are left out.
+std::vector<uint32_t> Unstripped(const std::vector<uint32_t>& s) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i + 2 < s.size(); ++i) {
+        uint32_t a = s[i], b = s[i + 1], c = s[i + 2];
+        if (a == b || b == c || a == c) continue;
+        if (i % 2 == 0)
+            out.insert(out.end(), {a, b, c});
+        else
+            out.insert(out.end(), {a, c, b});
+    }
+    return out;
+}
+
+// Moves an unskinned mesh by its node's placement (given in glTF's space): positions and
+// blend-shape offsets by it, normals by its inverse transpose (rescaled so a rotation with a
+// uniform scale keeps them unit length; the base normals are made unit anyway), tangents by it,
+// and a mirroring placement turns the triangles' winding and the tangents' handedness around.
+void Place(Mesh& mesh, const Mat4& placement) {
+    const Mat4 z = Mat4::Scaling({1, 1, -1});
+    const Mat4 m = z * placement * z;  // in our space
+    const float* a = m.m;              // column-major: a[col * 4 + row]
+    const double det = double(a[0]) * (double(a[5]) * a[10] - double(a[9]) * a[6]) -
+                       double(a[4]) * (double(a[1]) * a[10] - double(a[9]) * a[2]) +
+                       double(a[8]) * (double(a[1]) * a[6] - double(a[5]) * a[2]);
+    if (det == 0 || !std::isfinite(det)) return;  // a flattening placement: the data stays as stored
+    const Mat4 normalMatrix = m.Inverse().Transposed();
+    const float unit = static_cast<float>(std::cbrt(std::fabs(det)));
+    for (Vec3& p : mesh.positions) p = m.MultiplyPoint3x4(p);
+    for (Vec3& n : mesh.normals) n = normalMatrix.MultiplyVector(n).Normalized();
+    for (Vec4& t : mesh.tangents) {
+        Vec3 d = m.MultiplyVector({t.x, t.y, t.z}).Normalized();
+        t = {d.x, d.y, d.z, det < 0 ? -t.w : t.w};
+    }
+    for (BlendShape& s : mesh.blendShapes) {
+        for (Vec3& d : s.deltaPositions) d = m.MultiplyVector(d);
+        for (Vec3& d : s.deltaNormals) d = normalMatrix.MultiplyVector(d) * unit;
+    }
+    if (det < 0)
+        for (auto& sub : mesh.subMeshes)
+            for (size_t t = 0; t + 2 < sub.size(); t += 3) std::swap(sub[t + 1], sub[t + 2]);
+}
+
 std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) {
-    int meshIndex = -1, skinIndex = -1;
-    PickMesh(model, meshIndex, skinIndex);
+    int meshIndex = -1, skinIndex = -1, nodeIndex = -1;
+    PickMesh(model, meshIndex, skinIndex, nodeIndex);
     if (meshIndex < 0 || static_cast<size_t>(meshIndex) >= model.meshes.size()) {
         error = "the file holds no mesh";
         return nullptr;
@@ -268,7 +356,8 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
     for (size_t pi = 0; pi < gm.primitives.size(); ++pi) {
         const tinygltf::Primitive& p = gm.primitives[pi];
         const std::string where = "primitive " + std::to_string(pi);
-        if (p.mode != -1 && p.mode != TINYGLTF_MODE_TRIANGLES)
+        const bool strip = p.mode == TINYGLTF_MODE_TRIANGLE_STRIP;
+        if (p.mode != -1 && p.mode != TINYGLTF_MODE_TRIANGLES && !strip)
             return fail(where + " is not made of triangles");
         auto attr = [&p](const char* key) {
             auto it = p.attributes.find(key);
@@ -325,10 +414,13 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
                 if (!readSame(i, 4, "TANGENT")) return fail("");
                 hasTangents = true;
                 // The mirror turns the bitangent's handedness (w) around too.
-                for (uint32_t v = 0; v < count; ++v)
-                    mesh->tangents[base + v] = {
-                        static_cast<float>(buf[v * 4]), static_cast<float>(buf[v * 4 + 1]),
-                        -static_cast<float>(buf[v * 4 + 2]), -static_cast<float>(buf[v * 4 + 3])};
+                // Quantised directions come back a little off unit length.
+                for (uint32_t v = 0; v < count; ++v) {
+                    Vec3 d = Vec3(static_cast<float>(buf[v * 4]), static_cast<float>(buf[v * 4 + 1]),
+                                  -static_cast<float>(buf[v * 4 + 2]))
+                                 .Normalized();
+                    mesh->tangents[base + v] = {d.x, d.y, d.z, -static_cast<float>(buf[v * 4 + 3])};
+                }
             }
             if (int i = attr("TEXCOORD_0"); i >= 0) {
                 if (!readSame(i, 2, "TEXCOORD_0")) return fail("");
@@ -400,6 +492,7 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
             tris.resize(count);
             for (uint32_t i = 0; i < count; ++i) tris[i] = base + i;
         }
+        if (strip) tris = Unstripped(tris);
         if (tris.size() % 3 != 0)
             return fail(where + " has an index count that is not a multiple of 3");
         mesh->subMeshes.push_back(std::move(tris));
@@ -441,6 +534,11 @@ std::shared_ptr<Mesh> Convert(const tinygltf::Model& model, std::string& error) 
         }
     } else {
         FreeStorage(mesh->boneWeights);
+        // glTF places an unskinned mesh by its node (and the skinned ones by their joints only).
+        if (nodeIndex >= 0) {
+            const Mat4 placement = NodePlacement(model, nodeIndex);
+            if (!IsIdentity(placement)) Place(*mesh, placement);
+        }
     }
     // Vertices grown primitive by primitive may hold up to twice the room they need.
     mesh->positions.shrink_to_fit();

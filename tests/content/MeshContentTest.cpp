@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <map>
+#include <fstream>
 #include <set>
 
 #include "ContentFixtures.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/render/Material.h"
 #include "engine/assets/Mesh.h"
@@ -53,6 +55,40 @@ Vec3 BonePosition(const Mesh& m, size_t bone) {
     return m.bindPoses[bone].Inverse().MultiplyPoint3x4({0, 0, 0});
 }
 
+// What a scene or template file draws: each MeshRenderer's or SkinnedMesh's mesh path and
+// material paths, in file order.
+struct Drawn {
+    std::string mesh;
+    std::vector<std::string> materials;
+};
+std::vector<Drawn> DrawnIn(const std::string& file) {
+    std::ifstream in(fs::path(ContentDir()) / file);
+    Json scene = Json::parse(in, nullptr, false);
+    EXPECT_FALSE(scene.is_discarded()) << file;
+    std::vector<Drawn> out;
+    if (scene.is_discarded()) return out;
+    for (const Json& object : scene.value("objects", Json::array()))
+        for (const Json& c : object.value("components", Json::array())) {
+            const Json& fields = c.value("fields", Json::object());
+            Drawn d;
+            d.mesh = fields.value("mesh", fields.value("sharedMesh", std::string()));
+            if (d.mesh.empty() || !fields.contains("materials")) continue;
+            for (const Json& m : fields["materials"])
+                if (m.is_string()) d.materials.push_back(m.get<std::string>());
+            out.push_back(d);
+        }
+    return out;
+}
+
+// Whether any of these materials (by name) draws a normal map, which needs tangents.
+bool NormalMapped(const std::vector<std::string>& materialPaths, bool byName = true) {
+    for (const std::string& m : materialPaths) {
+        auto material = AssetStore::Load<Material>(byName ? "materials/" + m + ".mat.json" : m);
+        if (material && material->IsKeywordEnabled("_NORMALMAP")) return true;
+    }
+    return false;
+}
+
 bool IsFlat(const std::string& name) {
     return name.rfind("contour_", 0) == 0 || name == "mix_surface";
 }
@@ -71,10 +107,12 @@ TEST_F(MeshContent, EveryMeshIsWellFormedAndFacesOutward) {
         ASSERT_GT(n, 0u);
         ASSERT_EQ(mesh->normals.size(), n);
         ASSERT_EQ(mesh->uvs.size(), n);
-        ASSERT_EQ(mesh->tangents.size(), n);
         ASSERT_EQ(mesh->subMeshes.size(), mesh->materialNames.size());
+        // Tangents where a material draws a normal map, and only there.
+        ASSERT_EQ(mesh->tangents.size(), NormalMapped(mesh->materialNames) ? n : 0u);
         for (size_t i = 0; i < n; ++i) {
             ASSERT_NEAR(mesh->normals[i].Length(), 1.0f, 1e-3f) << "vertex " << i;
+            if (mesh->tangents.empty()) continue;
             Vec4 t = mesh->tangents[i];
             ASSERT_NEAR(Vec3(t.x, t.y, t.z).Length(), 1.0f, 1e-3f) << "vertex " << i;
             ASSERT_EQ(std::fabs(t.w), 1.0f);
@@ -100,6 +138,48 @@ TEST_F(MeshContent, EveryMeshIsWellFormedAndFacesOutward) {
             EXPECT_GT(SignedVolume(*mesh), 0.0) << "closed meshes wind outward";
         }
     }
+}
+
+// Meshes carry tangents only for their own normal-mapped materials: a scene or template that
+// draws a mesh with a normal-mapped material must draw one that has them.
+TEST_F(MeshContent, NormalMapsAreDrawnOnMeshesWithTangents) {
+    std::vector<std::string> files = ListContent("scenes", ".json");
+    for (const std::string& t : ListContent("templates", ".json")) files.push_back(t);
+    size_t normalMapped = 0;
+    for (const std::string& file : files)
+        for (const Drawn& d : DrawnIn(file)) {
+            if (!NormalMapped(d.materials, false)) continue;
+            ++normalMapped;
+            SCOPED_TRACE(file + ": " + d.mesh);
+            auto m = AssetStore::Load<Mesh>(d.mesh);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->tangents.size(), m->positions.size());
+        }
+    EXPECT_GT(normalMapped, 0u) << "the water draws a normal map";
+}
+
+// The download carries each shape once and no mesh that nothing draws: every mesh file is named
+// by a scene, template or data file, and no two hold the same vertex data.
+TEST_F(MeshContent, EveryMeshFileIsNamedAndHoldsAShapeOfItsOwn) {
+    std::set<std::string> named;
+    for (const char* folder : {"scenes", "templates", "data"})
+        for (const std::string& f : ListContent(folder, ".json")) {
+            std::vector<uint8_t> bytes = ReadBytes(fs::path(ContentDir()) / f);
+            std::string text(bytes.begin(), bytes.end());
+            for (size_t at = text.find("\"meshes/"); at != std::string::npos; at = text.find("\"meshes/", at + 1))
+                named.insert(text.substr(at + 1, text.find('"', at + 1) - at - 1));
+        }
+    std::map<std::vector<uint8_t>, std::string> shapes;  // binary chunk -> file
+    for (const std::string& file : ListContent("meshes", ".glb")) {
+        EXPECT_TRUE(named.count(file)) << file << " is in the content but nothing draws it";
+        std::vector<uint8_t> glb = ReadBytes(fs::path(ContentDir()) / file);
+        ASSERT_GT(glb.size(), 20u);
+        const size_t json = size_t(glb[12]) | size_t(glb[13]) << 8 | size_t(glb[14]) << 16 | size_t(glb[15]) << 24;
+        ASSERT_LE(20 + json, glb.size());
+        auto [first, fresh] = shapes.emplace(std::vector<uint8_t>(glb.begin() + 20 + json, glb.end()), file);
+        EXPECT_TRUE(fresh) << file << " holds the same data as " << first->second;
+    }
+    for (const std::string& path : named) EXPECT_TRUE(fs::exists(fs::path(ContentDir()) / path)) << path;
 }
 
 TEST_F(MeshContent, EveryMaterialSlotNamesAMaterialAsset) {
@@ -151,11 +231,11 @@ TEST_F(MeshContent, SkinsAreComplete) {
 }
 
 struct SkinExpectation {
-    std::string mesh;
+    std::string mesh;  // a mesh name, or the template whose skinned mesh it is
     size_t bones;
     std::vector<std::string> firstBones;
     std::vector<std::string> blendShapes;
-    std::vector<std::string> slots;
+    std::vector<std::string> slots;  // material names, slot by slot, as drawn
 };
 
 TEST_F(MeshContent, TheGameFindsItsNames) {
@@ -164,22 +244,30 @@ TEST_F(MeshContent, TheGameFindsItsNames) {
         {"flour_heap", 50, {"Heap_0_0_0"}, {"Pile", "Default"}, {"Flour_Wheat"}},
         {"water", 19, {"Water_0", "Water_1"}, {"Wave"}, {"Water", "Lumps"}},
     };
-    const std::pair<std::string, std::string> flours[] = {{"wheat", "Wheat"},
-                                                          {"rye", "Rye"},
-                                                          {"whole_grain", "WholeGrain"},
-                                                          {"corn", "Corn"},
-                                                          {"buckwheat", "Buckwheat"}};
-    for (const auto& [file, key] : flours) {
-        table.push_back({"flour_box_" + file,
+    // The flours' boxes share one shape; each flour's template draws it in its own materials.
+    for (const char* key : {"Wheat", "Rye", "WholeGrain", "Corn", "Buckwheat"}) {
+        table.push_back({std::string("templates/FlourBox_") + key + ".json",
                          2,
                          {"Root", "Stream"},
                          {"Close 1", "Close 2", "FlourFall 2", "ReduceFlour"},
-                         {"FlourBox_" + key, "FlourBoxLabel", "Flour_" + key}});
+                         {std::string("FlourBox_") + key, "FlourBoxLabel", std::string("Flour_") + key}});
     }
     for (const SkinExpectation& e : table) {
         SCOPED_TRACE(e.mesh);
-        auto mesh = Load(e.mesh);
-        if (!mesh) continue;
+        std::shared_ptr<Mesh> mesh;
+        std::vector<std::string> slots;
+        if (e.mesh.rfind("templates/", 0) == 0) {
+            std::vector<Drawn> drawn = DrawnIn(e.mesh);
+            ASSERT_EQ(drawn.size(), 1u);
+            mesh = AssetStore::Load<Mesh>(drawn[0].mesh);
+            ASSERT_NE(mesh, nullptr);
+            for (const std::string& m : drawn[0].materials)
+                slots.push_back(Stem(m.substr(m.find('/') + 1), ".mat.json"));
+        } else {
+            mesh = Load(e.mesh);
+            if (!mesh) continue;
+            slots = mesh->materialNames;
+        }
         EXPECT_EQ(mesh->boneNames.size(), e.bones);
         for (size_t b = 0; b < e.firstBones.size() && b < mesh->boneNames.size(); ++b) {
             EXPECT_EQ(mesh->boneNames[b], e.firstBones[b]);
@@ -187,7 +275,8 @@ TEST_F(MeshContent, TheGameFindsItsNames) {
         std::vector<std::string> shapes;
         for (const auto& s : mesh->blendShapes) shapes.push_back(s.name);
         EXPECT_EQ(shapes, e.blendShapes);
-        EXPECT_EQ(mesh->materialNames, e.slots);
+        EXPECT_EQ(slots, e.slots);
+        EXPECT_EQ(slots.size(), mesh->subMeshes.size());
     }
 }
 
@@ -363,18 +452,29 @@ TEST_F(MeshContent, BeatersSpinAboutTheirOwnForwardAxis) {
 }
 
 TEST_F(MeshContent, ShopItemsDifferAtAGlance) {
-    std::map<std::string, std::set<std::vector<std::string>>> looks;
-    for (const auto& f : ListContent("meshes", ".glb")) {
-        std::string name = Stem(f, ".glb");
-        for (const char* kind : {"knife_", "room_", "stove_door_"}) {
-            if (name.rfind(kind, 0) == 0 &&
-                (std::string(kind) != "stove_door_" || name.find("handle") == std::string::npos)) {
-                auto m = Load(name);
-                if (m) looks[kind].insert(m->materialNames);
-            }
+    // What each shop item's template draws (rooms and stoves of one shape share a file and
+    // differ in their materials).
+    std::map<std::string, std::set<std::pair<std::string, std::vector<std::string>>>> looks;
+    for (const auto& f : ListContent("templates/shop", ".json")) {
+        std::string name = Stem(f.substr(f.rfind('/') + 1), ".json");
+        for (const char* kind : {"Knife_", "Room_"}) {
+            if (name.rfind(kind, 0) != 0) continue;
+            std::vector<Drawn> drawn = DrawnIn(f);
+            ASSERT_FALSE(drawn.empty()) << f;
+            looks[kind].insert({drawn[0].mesh, drawn[0].materials});
         }
     }
-    EXPECT_GE(looks["knife_"].size(), 4u);
-    EXPECT_GE(looks["room_"].size(), 3u);
-    EXPECT_EQ(looks["stove_door_"].size(), looks["room_"].size()) << "one stove finish per room";
+    std::set<Json> stoveDoors;
+    size_t rooms = 0;
+    for (const auto& f : ListContent("data/decor", ".json")) {
+        std::ifstream in(fs::path(ContentDir()) / f);
+        Json decor = Json::parse(in, nullptr, false);
+        ASSERT_TRUE(decor.contains("stoveDoor")) << f;
+        stoveDoors.insert(decor["stoveDoor"]);
+        ++rooms;
+    }
+    EXPECT_GE(looks["Knife_"].size(), 4u);
+    EXPECT_GE(looks["Room_"].size(), 3u);
+    EXPECT_EQ(rooms, looks["Room_"].size());
+    EXPECT_EQ(stoveDoors.size(), rooms) << "one stove finish per room";
 }

@@ -146,7 +146,10 @@ void ExpectRenderersComplete(World& world) {
         ASSERT_GE(r->sharedMaterials.size(), mesh->subMeshes.size()) << who;
         for (size_t i = 0; i < mesh->subMeshes.size(); ++i) {
             ASSERT_TRUE(r->sharedMaterials[i]) << who << " slot " << i;
-            EXPECT_EQ(r->sharedMaterials[i]->name.rfind(mesh->materialNames[i], 0), 0u)
+            // A slot holds its own material or another finish of it: meshes that differ in
+            // their materials only share one file, named with the first one's.
+            const std::string& slot = mesh->materialNames[i];
+            EXPECT_EQ(r->sharedMaterials[i]->name.rfind(slot.substr(0, slot.find_last_of('_')), 0), 0u)
                 << who << " slot " << i << " holds " << r->sharedMaterials[i]->name;
         }
     }

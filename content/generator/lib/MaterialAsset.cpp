@@ -1,6 +1,8 @@
 // A material asset and the library of every material generated.
 #include "lib/MaterialAsset.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "lib/ContentContext.h"
 #include "lib/JsonUtil.h"
@@ -45,6 +47,10 @@ MaterialAsset& MaterialAsset::SetTransparent(bool t) {
 MaterialAsset& MaterialAsset::SetDoubleSided(bool d) {
     doubleSided = d;
     return *this;
+}
+
+bool MaterialAsset::NormalMapped() const {
+    return std::find(keywords.begin(), keywords.end(), "_NORMALMAP") != keywords.end();
 }
 
 Color MaterialAsset::MainColor() const {

@@ -34,6 +34,8 @@ struct MaterialAsset {
     MaterialAsset& SetTransparent(bool t = true);
     MaterialAsset& SetDoubleSided(bool d = true);
 
+    // Drawn with a normal map (the _NORMALMAP keyword): its meshes need tangents.
+    bool NormalMapped() const;
     // "_Color", or white when the material has none.
     Color MainColor() const;
     // "materials/<name>.mat.json"

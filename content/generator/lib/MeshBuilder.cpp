@@ -308,6 +308,43 @@ void MeshBuilder::ApplyTransform(const Mat4& m) {
     }
 }
 
+namespace {
+
+template <class T>
+void Permute(std::vector<T>& v, const std::vector<uint32_t>& newIndex) {
+    if (v.size() != newIndex.size()) return;  // absent (empty) attributes stay absent
+    std::vector<T> out(v.size());
+    for (size_t i = 0; i < v.size(); ++i) out[newIndex[i]] = v[i];
+    v.swap(out);
+}
+
+}  // namespace
+
+void MeshBuilder::Reorder(const std::vector<uint32_t>& newIndex,
+                          std::vector<std::vector<uint32_t>> subMeshes) {
+    const size_t n = positions_.size();
+    std::vector<bool> taken(n, false);
+    if (newIndex.size() != n || subMeshes.size() != subMeshes_.size())
+        throw std::logic_error(name_ + ": a reorder that does not cover the mesh");
+    for (uint32_t k : newIndex) {
+        if (k >= n || taken[k]) throw std::logic_error(name_ + ": a reorder that is no permutation");
+        taken[k] = true;
+    }
+    for (const auto& list : subMeshes)
+        for (uint32_t k : list)
+            if (k >= n) throw std::logic_error(name_ + ": a reordered triangle past the vertices");
+    Permute(positions_, newIndex);
+    Permute(normals_, newIndex);
+    Permute(tangents_, newIndex);
+    Permute(uvs_, newIndex);
+    Permute(weights_, newIndex);
+    for (auto& s : blendShapes_) {
+        Permute(s.deltaPositions, newIndex);
+        Permute(s.deltaNormals, newIndex);
+    }
+    subMeshes_ = std::move(subMeshes);
+}
+
 size_t MeshBuilder::TriangleCount() const {
     size_t n = 0;
     for (const auto& list : subMeshes_) n += list.size() / 3;

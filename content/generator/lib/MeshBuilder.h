@@ -65,6 +65,7 @@ class MeshBuilder {
     std::vector<Vec3> NormalsFor(const std::vector<Vec3>& positions,
                                  float creaseDegrees = 60.0f) const;
     void ComputeTangents();
+    void ClearTangents() { tangents_.clear(); }
 
     // Skin.
     int AddBone(const std::string& name, int parent, Vec3 bindPosition);
@@ -89,6 +90,18 @@ class MeshBuilder {
 
     // Moves every vertex (and bone) by m; for putting an origin where a scene wants it.
     void ApplyTransform(const Mat4& m);
+
+    // A physics collider is built from this mesh: its file keeps 32-bit float positions and
+    // texture coordinates and the vertex and triangle order as built, so the collider, and what
+    // rays read off it, are exactly what the builder made. Other meshes are reordered for the
+    // GPU and stored quantised (docs/content.md).
+    void KeepForPhysics() { forPhysics_ = true; }
+    bool ForPhysics() const { return forPhysics_; }
+    // Puts the vertices in a new order: vertex i becomes newIndex[i] (a permutation of all
+    // vertices, skin weights and blend shapes follow), and the slots' triangles become
+    // `subMeshes` (given in the new numbering).
+    void Reorder(const std::vector<uint32_t>& newIndex,
+                 std::vector<std::vector<uint32_t>> subMeshes);
 
     // Data.
     const std::vector<Vec3>& Positions() const { return positions_; }
@@ -122,6 +135,7 @@ class MeshBuilder {
     std::vector<MeshBone> bones_;
     std::vector<MeshBlendShape> blendShapes_;
     int slot_ = -1;
+    bool forPhysics_ = false;
     Mat4 transform_;
     Mat4 normalTransform_;
 };

@@ -5,11 +5,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 
 #include "engine/base/Log.h"
 #include "lib/ContentContext.h"
 #include "lib/GlbWriter.h"
+#include "lib/JsonUtil.h"
 #include "lib/MaterialAsset.h"
 
 namespace knead::content {
@@ -66,6 +68,64 @@ std::vector<std::string> MeshRegistry::Names() {
     std::vector<std::string> names;
     for (const auto& kv : Store()) names.push_back(kv.first);
     return names;
+}
+
+namespace {
+
+// Encoded mesh files, by path, waiting for the scenes: only those some content file names are
+// written (WriteReferencedMeshFiles).
+std::map<std::string, std::vector<uint8_t>>& PendingFiles() {
+    static std::map<std::string, std::vector<uint8_t>> files;
+    return files;
+}
+
+// The files' geometry, to the path of the file that holds it.
+std::map<std::string, std::string>& SharedFiles() {
+    static std::map<std::string, std::string> files;
+    return files;
+}
+
+// A .glb's bytes with the names of its mesh, materials, scene and skin and the materials'
+// colours left out: two meshes of one key differ in those only.
+std::string GeometryKey(const std::vector<uint8_t>& glb) {
+    if (glb.size() < 20) return std::string(glb.begin(), glb.end());
+    uint32_t length = uint32_t(glb[12]) | uint32_t(glb[13]) << 8 | uint32_t(glb[14]) << 16 |
+                      uint32_t(glb[15]) << 24;
+    if (length > glb.size() - 20) return std::string(glb.begin(), glb.end());
+    Json json = Json::parse(glb.begin() + 20, glb.begin() + 20 + length, nullptr, false);
+    if (json.is_discarded()) return std::string(glb.begin(), glb.end());
+    json["materials"] = json.value("materials", Json::array()).size();
+    for (const char* list : {"meshes", "scenes", "skins"})
+        if (json.contains(list))
+            for (Json& item : json[list]) item.erase("name");
+    // The extra root of a skin with several top bones is named after the mesh.
+    if (json.contains("skins") && json.contains("nodes"))
+        for (const Json& skin : json["skins"])
+            if (skin.contains("skeleton")) json["nodes"][skin["skeleton"].get<size_t>()].erase("name");
+    return json.dump() + std::string(glb.begin() + 20 + length, glb.end());
+}
+
+}  // namespace
+
+void WriteReferencedMeshFiles(ContentContext& ctx) {
+    std::set<std::string> named;
+    for (const std::string& rel : ctx.Written()) {
+        if (rel.size() < 5 || rel.compare(rel.size() - 5, 5, ".json") != 0) continue;
+        std::ifstream in(ctx.Path(rel), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t at = text.find("\"meshes/"); at != std::string::npos;
+             at = text.find("\"meshes/", at + 1)) {
+            size_t end = text.find('"', at + 1);
+            if (end != std::string::npos) named.insert(text.substr(at + 1, end - at - 1));
+        }
+    }
+    for (const auto& [path, bytes] : PendingFiles()) {
+        if (named.count(path))
+            ctx.WriteBytes(path, bytes);
+        else
+            Log::Info("content: " + path + " is left out: no scene, template or data file names it");
+    }
+    PendingFiles().clear();
 }
 
 bool ReadMeshInfo(const std::vector<uint8_t>& glb, MeshInfo& info, std::string* error) {
@@ -158,7 +218,16 @@ bool ReadMeshInfo(const std::vector<uint8_t>& glb, MeshInfo& info, std::string* 
 }
 
 const MeshInfo& WriteMesh(ContentContext& ctx, MeshBuilder& mesh, MeshExtras extras) {
-    mesh.ComputeTangents();
+    // Tangents only serve normal maps: a mesh none of whose materials has one goes without.
+    bool normalMapped = false;
+    for (const std::string& name : mesh.MaterialNames()) {
+        const MaterialAsset* m = MaterialLibrary::Find(name);
+        normalMapped = normalMapped || (m && m->NormalMapped());
+    }
+    if (normalMapped)
+        mesh.ComputeTangents();
+    else
+        mesh.ClearTangents();
     MeshInfo info;
     info.name = mesh.Name();
     info.path = "meshes/" + mesh.Name() + ".glb";
@@ -183,6 +252,7 @@ const MeshInfo& WriteMesh(ContentContext& ctx, MeshBuilder& mesh, MeshExtras ext
     info.boundsMax = mesh.BoundsMax();
     info.vertexCount = mesh.VertexCount();
     info.triangleCount = mesh.TriangleCount();
+    info.forPhysics = mesh.ForPhysics();
     info.points = std::move(extras.points);
     info.poses = std::move(extras.poses);
     for (const auto& kv : info.poses) {
@@ -198,11 +268,24 @@ const MeshInfo& WriteMesh(ContentContext& ctx, MeshBuilder& mesh, MeshExtras ext
             if (m) c = m->MainColor();
             return m != nullptr;
         },
-        &error);
+        &error,
+        [](const std::string& name) {
+            const MaterialAsset* m = MaterialLibrary::Find(name);
+            return m && m->transparent;
+        });
     if (bytes.empty()) {
         ctx.Error("mesh " + error);
+    } else if (ctx.HasOverride(info.path)) {
+        PendingFiles()[info.path] = std::move(bytes);
     } else {
-        ctx.WriteBytes(info.path, bytes);
+        // A mesh that differs from one made before only in its names and colours (one stove in
+        // each room's finish, the flours' boxes) shares that file: the scenes give each its own
+        // materials, slot by slot, and the download carries the shape once.
+        auto [first, fresh] = SharedFiles().emplace(GeometryKey(bytes), info.path);
+        if (fresh || ctx.HasOverride(first->second))
+            PendingFiles()[info.path] = std::move(bytes);
+        else
+            info.path = first->second;
     }
     if (ctx.HasOverride(info.path)) {
         std::ifstream in(ctx.OverridePath(info.path), std::ios::binary);

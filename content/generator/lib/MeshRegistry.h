@@ -36,6 +36,7 @@ struct MeshInfo {
     std::vector<BoneInfo> bones;            // in skin order
     Vec3 boundsMin, boundsMax;
     size_t vertexCount = 0, triangleCount = 0;
+    bool forPhysics = false;  // stored exactly, for a MeshCollider (MeshBuilder::KeepForPhysics)
     std::map<std::string, Vec3> points;  // named spots in mesh space (see docs/content.md)
     std::map<std::string, std::vector<BonePose>> poses;  // named bone poses, one entry per bone
 
@@ -68,10 +69,18 @@ class MeshRegistry {
     static std::map<std::string, MeshInfo>& Store();
 };
 
-// Finishes a mesh (tangents), writes meshes/<name>.glb and registers it. When a hand-made file
-// overrides that path, the registry describes the hand-made file's slots, blend shapes, bones
-// and bounds instead (the named points and poses stay the generated ones).
+// Finishes a mesh (tangents for normal-mapped materials), encodes meshes/<name>.glb and registers
+// it. A mesh that differs from one registered before only in names and colours gets that one's
+// path (MeshInfo::path) and no file of its own. When a hand-made file overrides the path, the
+// registry describes the hand-made file's slots, blend shapes, bones and bounds instead (the
+// named points and poses stay the generated ones). Files are written at the end of the run, by
+// WriteReferencedMeshFiles.
+
 const MeshInfo& WriteMesh(ContentContext& ctx, MeshBuilder& mesh, MeshExtras extras = {});
+
+// Writes the encoded mesh files that a scene, template or data file written so far names; the
+// others (meshes the scene steps only take measures from) are left out of the content.
+void WriteReferencedMeshFiles(ContentContext& ctx);
 
 // Reads slots, blend shapes, bones and bounds from a glb file's bytes; false if it cannot.
 bool ReadMeshInfo(const std::vector<uint8_t>& glb, MeshInfo& info, std::string* error);

@@ -55,6 +55,18 @@ int SceneWriter::AddComponent(int objectId, const std::string& typeName, Json fi
     }
     if (!fields.is_object())
         throw std::invalid_argument(name_ + ": fields of " + typeName + " must be an object");
+    if (typeName == "MeshCollider" && fields.contains("mesh")) {
+        // Colliders are built from a mesh's file: it must be one stored exactly.
+        const std::string path = fields["mesh"].get<std::string>();
+        const std::string prefix = "meshes/", suffix = ".glb";
+        const MeshInfo* mesh = path.size() > prefix.size() + suffix.size()
+                                   ? MeshRegistry::Find(path.substr(prefix.size(),
+                                                                    path.size() - prefix.size() - suffix.size()))
+                                   : nullptr;
+        if (mesh && !mesh->forPhysics)
+            throw std::invalid_argument(name_ + ": MeshCollider on " + path +
+                                        ", a mesh stored quantised (build it with KeepForPhysics)");
+    }
     int id = nextId_++;
     Json c = Json::object();
     c["type"] = typeName;

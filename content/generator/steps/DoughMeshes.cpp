@@ -311,6 +311,7 @@ void MixSurface(ContentContext& ctx) {
             return Vec2{0.5f + 0.5f * u * std::cos(a), 0.5f + 0.5f * u * std::sin(a)};
         });
     b.ComputeNormals();
+    b.KeepForPhysics();  // the painters' rays hit it and read its texture coordinates
     WriteMesh(ctx, b);
 }
 

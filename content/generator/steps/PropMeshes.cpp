@@ -22,11 +22,13 @@ struct BowlStyle {
     float baseRadius;  // where the outside leaves the flat base
     float exponent;    // of the outside's curve: lower is more conical
     float rimExtra;    // extra outside radius at the rim (thicker rims)
+    bool collider = false;  // the bowl stage's MeshCollider is built from this one
 };
 
 void Bowl(ContentContext& ctx, const BowlStyle& s) {
     using namespace bowl;
     MeshBuilder b(s.name);
+    if (s.collider) b.KeepForPhysics();
     const float outerRim = kRimRadius + s.rimExtra;
     const int steps = 18, segments = 48;
     std::vector<ProfilePoint> outside = {{0, 0}};
@@ -67,7 +69,7 @@ void Bowl(ContentContext& ctx, const BowlStyle& s) {
 
 void Bowls(ContentContext& ctx) {
     const BowlStyle styles[] = {
-        {"bowl_ceramic", "Bowl_Ceramic", "Bowl_Ceramic", "Bowl_Ceramic", 0.1f, 2.0f, 0.0f},
+        {"bowl_ceramic", "Bowl_Ceramic", "Bowl_Ceramic", "Bowl_Ceramic", 0.1f, 2.0f, 0.0f, true},
         {"bowl_copper", "Bowl_Copper", "Bowl_Copper", "Bowl_CopperInside", 0.085f, 1.7f, 0.006f},
         {"bowl_glass", "Bowl_Glass", "Bowl_Glass", "Bowl_Glass", 0.11f, 2.6f, 0.008f},
         {"bowl_enamel_mint", "Bowl_Enamel_Mint", "Bowl_Enamel_Rim", "Bowl_Enamel_Inside", 0.095f,

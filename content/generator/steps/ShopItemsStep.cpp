@@ -76,7 +76,6 @@ void WriteCounterCovers(ContentContext& ctx) {
     b.UseSlot("CounterCover");
     // 8 mm thick, its top 5 mm above the counter's: nothing standing on the counter sinks visibly.
     shapes::RoundedBox(b, {size.x + 0.012f, 0.008f, size.z + 0.012f}, 0.004f, 2, 1.0f);
-    b.ComputeTangents();
     WriteMesh(ctx, b);
 }
 

@@ -6,9 +6,17 @@
 
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace knead {
+
+// The frame's passes, for their wall times in the measuring mode (GlRenderer::SetPassTiming).
+enum GlPass : int { kShadowPass, kOpaquePass, kTransparentPass, kParticlePass, kStretchPass, kUiPass, kPassCount };
+inline const char* GlPassName(int pass) {
+    static const char* const names[kPassCount] = {"shadow", "opaque", "transparent", "particles", "stretch", "UI"};
+    return pass >= 0 && pass < kPassCount ? names[pass] : "?";
+}
 
 struct GlFrameCounters {
     int drawCalls = 0;        // every pass: shadow map, scene, particles, UI
@@ -18,6 +26,7 @@ struct GlFrameCounters {
     int programChanges = 0;   // programs made current
     int stateChanges = 0;     // texture, vertex array, face culling, blending and depth-write changes
     int shadowMapRenders = 0; // 0 or 1: the map was drawn again this frame
+    int64_t shadowTexelsCopied = 0;  // texels of the still casters' depth copied into the map
     int64_t textureBytes = 0; // live textures: pictures, glyph atlases, shadow map, scene targets
     int64_t bufferBytes = 0;  // vertex and index buffers: meshes, skinned poses, particles, UI
     // Made in this frame: shader programs built, and bytes of new texture and buffer storage (a
@@ -27,10 +36,40 @@ struct GlFrameCounters {
     int64_t newTextureBytes = 0;
     int64_t newBufferBytes = 0;
 
+    // Measuring mode: each pass waits for the GPU before it starts and when it ends (glFinish),
+    // so passMs holds what each pass costs a driver that rasterises after the calls return (a
+    // software one); the frame itself is slower for the waits. Off (all 0) otherwise.
+    bool timePasses = false;
+    double passMs[kPassCount] = {};
+    double processCpuMs = 0, threadCpuMs = 0;
+
     void AddDraw(int64_t tris) {
         ++drawCalls;
         triangles += tris;
     }
+};
+
+// Times one pass into GlFrameCounters::passMs while it is in scope, when the counters ask for it.
+class GlPassTimer {
+public:
+    GlPassTimer(GlFrameCounters* counters, GlPass pass)
+        : counters_(counters && counters->timePasses ? counters : nullptr), pass_(pass) {
+        if (!counters_) return;
+        glFinish();
+        start_ = std::chrono::steady_clock::now();
+    }
+    ~GlPassTimer() {
+        if (!counters_) return;
+        glFinish();
+        counters_->passMs[pass_] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    }
+    GlPassTimer(const GlPassTimer&) = delete;
+    GlPassTimer& operator=(const GlPassTimer&) = delete;
+
+private:
+    GlFrameCounters* counters_;
+    GlPass pass_;
+    std::chrono::steady_clock::time_point start_{};
 };
 
 // The binds of one pass, sent only when they change what is bound. Passes start from an

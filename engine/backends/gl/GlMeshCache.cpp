@@ -1,7 +1,12 @@
-// Mesh uploads. Vertices are interleaved as position, normal, tangent, uv (12 floats); every
-// sub-mesh's indices share one index buffer.
+// Mesh uploads. Vertices are interleaved as position (3 floats), normal and tangent (4
+// normalised bytes each: the files store them so, and a step under half a degree is below what
+// lighting shows) and uv (2 floats: tiling coordinates reach past 0..1): 28 bytes a vertex
+// where 12 floats took 48. Every sub-mesh's indices share one index buffer.
 #include "engine/backends/gl/GlMeshCache.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/assets/Mesh.h"
@@ -10,18 +15,30 @@
 namespace knead {
 
 namespace {
-constexpr int kFloatsPerVertex = 12;
+
+struct PackedVertex {
+    float position[3];
+    int8_t normal[4];   // xyz, 0
+    int8_t tangent[4];  // xyz and the handedness w
+    float uv[2];
+};
+static_assert(sizeof(PackedVertex) == 28, "vertices are packed without padding");
+
+int8_t Snorm8(float x) {
+    return static_cast<int8_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 127.0f));
+}
 
 void SetLayout() {
-    GLsizei stride = kFloatsPerVertex * sizeof(float);
+    const GLsizei stride = sizeof(PackedVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(PackedVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, tangent)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
 }
 
 void Bounds(const std::vector<Vec3>& p, Vec3& lo, Vec3& hi) {
@@ -81,26 +98,28 @@ void GlMeshCache::Collect() {
 void GlMeshCache::FillVertices(const Mesh& mesh, const std::vector<Vec3>& positions, const std::vector<Vec3>* normals,
                                const std::vector<Vec4>* tangents) {
     size_t n = positions.size();
-    scratch_.resize(n * kFloatsPerVertex);
-    float* out = scratch_.data();
+    scratch_.resize(n * sizeof(PackedVertex));
     bool hasNormals = normals && normals->size() == n;
     bool hasTangents = tangents && tangents->size() == n;
     bool hasUvs = mesh.uvs.size() == n;
-    for (size_t i = 0; i < n; ++i, out += kFloatsPerVertex) {
+    for (size_t i = 0; i < n; ++i) {
+        PackedVertex v;
         const Vec3& p = positions[i];
-        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        v.position[0] = p.x, v.position[1] = p.y, v.position[2] = p.z;
         Vec3 nn = hasNormals ? (*normals)[i] : Vec3::Up();
-        out[3] = nn.x, out[4] = nn.y, out[5] = nn.z;
+        v.normal[0] = Snorm8(nn.x), v.normal[1] = Snorm8(nn.y), v.normal[2] = Snorm8(nn.z), v.normal[3] = 0;
         Vec4 t = hasTangents ? (*tangents)[i] : Vec4{1, 0, 0, 1};
-        out[6] = t.x, out[7] = t.y, out[8] = t.z, out[9] = t.w;
+        v.tangent[0] = Snorm8(t.x), v.tangent[1] = Snorm8(t.y), v.tangent[2] = Snorm8(t.z);
+        v.tangent[3] = t.w < 0 ? -127 : 127;
         Vec2 uv = hasUvs ? mesh.uvs[i] : Vec2{};
-        out[10] = uv.x, out[11] = uv.y;
+        v.uv[0] = uv.x, v.uv[1] = uv.y;
+        std::memcpy(scratch_.data() + i * sizeof(PackedVertex), &v, sizeof v);
     }
 }
 
 void GlMeshCache::UploadVertices(GlMeshBuffers& b, bool dynamic, bool resize) {
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-    GLsizeiptr bytes = static_cast<GLsizeiptr>(scratch_.size() * sizeof(float));
+    GLsizeiptr bytes = static_cast<GLsizeiptr>(scratch_.size());
     // Skinned vertices get a fresh store each time (orphaning), so the driver need not wait
     // for the previous frame's draws before taking the new pose.
     (void)resize;

@@ -78,7 +78,7 @@ private:
 
     std::unordered_map<const Mesh*, StaticEntry> static_;
     std::unordered_map<uint32_t, SkinnedEntry> skinned_;
-    std::vector<float> scratch_;
+    std::vector<uint8_t> scratch_;  // packed vertices (GlMeshCache.cpp)
     std::vector<Vec3> positions_, normals_;
     std::vector<Vec4> tangents_;
     std::vector<uint32_t> indices_;

@@ -58,6 +58,7 @@ bool GlProgram::Build(bool gles, const char* vertexSource, const char* fragmentS
     glBindAttribLocation(program, 2, "aTangent");
     glBindAttribLocation(program, 3, "aUv");
     glBindAttribLocation(program, 4, "aColor");
+    glBindAttribLocation(program, 5, "aKind");
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);

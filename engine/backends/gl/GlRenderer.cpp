@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "engine/base/Log.h"
 
@@ -36,7 +39,17 @@ bool GlRenderer::Init(std::string& error) {
     const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     description_ = std::string(ver ? ver : "?") + " on " + (renderer ? renderer : "?");
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    // KNEAD_PASS_TIMES=1: the measuring mode of SetPassTiming from the start (2: the CPU clocks only).
+    if (const char* timing = std::getenv("KNEAD_PASS_TIMES"); timing) passTiming_ = std::atoi(timing);
+    // KNEAD_FINISH_FRAMES=1: SetFinishFrames from the start.
+    if (const char* finish = std::getenv("KNEAD_FINISH_FRAMES"); finish && std::strcmp(finish, "1") == 0) finishFrames_ = true;
     if (!scene_.Init(gles_, textures_, error)) return false;
+    // KNEAD_RENDER_CUTS=0: the scene pass draws what is out of view and the shadow map copies the
+    // whole still depth on each redraw, as before those cuts (for before and after figures from one build).
+    if (const char* cuts = std::getenv("KNEAD_RENDER_CUTS"); cuts && std::strcmp(cuts, "0") == 0) {
+        scene_.SetViewCulling(false);
+        scene_.SetPartialShadowUpdate(false);
+    }
     if (!ui_.Init(gles_, textures_, error)) return false;
     scene_.SetCounters(&counters_);
     ui_.SetCounters(&counters_);
@@ -103,8 +116,21 @@ bool GlRenderer::EnsureTargets(int width, int height, int samples) {
 void GlRenderer::Render(const World& world, int width, int height) {
     counters_ = GlFrameCounters{};
     const MadeSoFar made = Made();
+    counters_.timePasses = passTiming_ == 1;
+    if (passTiming_) {
+        // CPU time since the last frame: the whole process (every rasteriser thread) and this thread.
+        timespec process{}, thread{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+        const double p = process.tv_sec * 1e3 + process.tv_nsec * 1e-6, t = thread.tv_sec * 1e3 + thread.tv_nsec * 1e-6;
+        counters_.processCpuMs = p - lastProcessCpu_;
+        counters_.threadCpuMs = t - lastThreadCpu_;
+        lastProcessCpu_ = p;
+        lastThreadCpu_ = t;
+    }
     // The canvases' uploads before the scene's draws, which they would otherwise wait for.
     ui_.Prepare(world);
+    PassCovers(width, height);
     const int samples = quality_.msaaSamples;
     int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality_.renderScale)));
     int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality_.renderScale)));
@@ -122,6 +148,7 @@ void GlRenderer::Render(const World& world, int width, int height) {
         sceneWidth_ = sw;
         sceneHeight_ = sh;
         scene_.Draw(world, sw, sh, drawFbo_);
+        GlPassTimer timer(&counters_, kStretchPass);
         GLuint source = drawFbo_;
         if (samples > 0) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
@@ -137,9 +164,22 @@ void GlRenderer::Render(const World& world, int width, int height) {
         glViewport(0, 0, width, height);
         counters_.stateChanges += 4;  // the framebuffer binds of the stretch (and resolve)
     }
-    ui_.Draw(world, width, height);
+    {
+        GlPassTimer timer(&counters_, kUiPass);
+        ui_.Draw(world, width, height);
+    }
+    if (finishFrames_) glFinish();
     TakeMemory();
     CountMadeSince(made);
+}
+
+void GlRenderer::PassCovers(int width, int height) {
+    covers_.clear();
+    if (width > 0 && height > 0)
+        for (const GlUiRenderer::Cover& c : ui_.Covers())
+            covers_.push_back({c.x0 / static_cast<float>(width) * 2 - 1, c.y0 / static_cast<float>(height) * 2 - 1,
+                              c.x1 / static_cast<float>(width) * 2 - 1, c.y1 / static_cast<float>(height) * 2 - 1});
+    scene_.SetCovers(covers_);
 }
 
 void GlRenderer::TakeMemory() {
@@ -194,6 +234,7 @@ bool GlRenderer::MeasureOverdraw(const World& world, int width, int height, Over
     // One more for every fragment that passes the depth test (or meets no depth test).
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     ui_.Prepare(world);
+    PassCovers(width, height);
     scene_.Draw(world, width, height, countFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, countFbo_);
     ui_.Draw(world, width, height);

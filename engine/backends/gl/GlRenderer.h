@@ -57,6 +57,10 @@ public:
         ui_.SetHiddenSubtrees(roots);
     }
 
+    // Off: the scene and the UI's plain colour are drawn whole under opaque UI too (tests
+    // compare); on by default (GlUiRenderer::Covers, GlSceneRenderer::SetCovers).
+    void SetUiCovers(bool on) { ui_.SetCovers(on); }
+
     bool IsGles() const { return gles_; }
     const std::string& Description() const { return description_; }
     GlSceneRenderer& Scene() { return scene_; }
@@ -71,6 +75,15 @@ public:
     // picture and LastFrame() are left alone. False where the stencil cannot be read back
     // (GLES): a measuring mode for desktop GL.
     bool MeasureOverdraw(const World& world, int width, int height, OverdrawFigure& out);
+    // Measuring mode: the frames after it wait for the GPU around each pass and put each pass's
+    // wall time into LastFrame().passMs (KNEAD_PASS_TIMES=1 turns it on at start). Frames are
+    // slower in it; for finding which pass a frame's time goes to, not for frame times.
+    void SetPassTiming(bool on) { passTiming_ = on ? 1 : 0; }
+    // Measuring mode: each frame waits for the GPU at its end (glFinish), so its time holds its
+    // own rasterising on a driver that would do it later (a software one whose swap does not
+    // wait, as on SDL's offscreen driver), and frames that redraw the shadow map, which wait
+    // for the frame before, compare fairly with frames that do not.
+    void SetFinishFrames(bool on) { finishFrames_ = on; }
 
     // Prepares what `world` will draw over several calls, before its first frame is shown (the
     // front end's loader frames): every renderer's meshes and textures, shown or not, the
@@ -101,8 +114,11 @@ private:
     MadeSoFar Made();
     void CountMadeSince(const MadeSoFar& before);
     void QueueProgramSteps();
+    // Hands the scene the screen the UI prepared for this frame covers.
+    void PassCovers(int width, int height);
 
     bool gles_ = false;
+    std::vector<GlSceneRenderer::Cover> covers_;  // the frame's, in the scene's coordinates
     std::string description_;
     GlTextureCache textures_;
     GlSceneRenderer scene_;
@@ -116,6 +132,9 @@ private:
     GLuint resolveFbo_ = 0, resolveRb_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0, targetSamples_ = -1;
     bool targetsBroken_ = false;
+    bool finishFrames_ = false;
+    int passTiming_ = 0;  // 1: passes timed; 2: CPU clocks only
+    double lastProcessCpu_ = 0, lastThreadCpu_ = 0;
     GlFrameCounters counters_;
     // The overdraw count's target, made on first use.
     GLuint countFbo_ = 0, countColor_ = 0, countDepthStencil_ = 0;

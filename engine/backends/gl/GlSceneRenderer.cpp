@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "engine/base/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -66,6 +67,21 @@ bool BoxReachesClipVolume(const Mat4& viewProj, Vec3 lo, Vec3 hi) {
     return chi.x >= -1.0f && clo.x <= 1.0f && chi.y >= -1.0f && clo.y <= 1.0f && chi.z >= -1.0f && clo.z <= 1.0f;
 }
 
+// Whether a world box can show through a view-projection (perspective or not): false when all
+// its corners lie beyond one of the clip volume's six planes.
+bool BoxInView(const Mat4& viewProj, Vec3 lo, Vec3 hi) {
+    unsigned outsideAll = 0x3Fu;
+    for (int i = 0; i < 8 && outsideAll; ++i) {
+        const float p[3] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        float c[4];
+        for (int r = 0; r < 4; ++r) c[r] = viewProj.At(r, 0) * p[0] + viewProj.At(r, 1) * p[1] + viewProj.At(r, 2) * p[2] + viewProj.At(r, 3);
+        const unsigned outside = (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
+                                 (c[1] > c[3] ? 8u : 0u) | (c[2] < -c[3] ? 16u : 0u) | (c[2] > c[3] ? 32u : 0u);
+        outsideAll &= outside;
+    }
+    return outsideAll == 0;
+}
+
 }  // namespace
 
 GlSceneRenderer::GlSceneRenderer() = default;
@@ -79,6 +95,68 @@ GlSceneRenderer::~GlSceneRenderer() {
     if (stillDepth_) glDeleteRenderbuffers(1, &stillDepth_);
     if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
     if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
+    if (coverVao_) glDeleteVertexArrays(1, &coverVao_);
+    if (coverVbo_) glDeleteBuffers(1, &coverVbo_);
+}
+
+void GlSceneRenderer::DrawCovers() {
+    if (covers_.empty()) return;
+    if (!coverVao_) {
+        glGenVertexArrays(1, &coverVao_);
+        glGenBuffers(1, &coverVbo_);
+        glBindVertexArray(coverVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, coverVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+    }
+    coverVertices_.clear();
+    for (const Cover& c : covers_) {
+        // At the near plane (depth 0): nothing of the scene passes the depth test there.
+        const float quad[6][2] = {{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}};
+        for (const auto& p : quad) coverVertices_.insert(coverVertices_.end(), {p[0], p[1], -1.0f});
+    }
+    state_.BindVertexArray(coverVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, coverVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(coverVertices_.size() * sizeof(float)), coverVertices_.data(),
+                 GL_STREAM_DRAW);
+    state_.UseProgram(shadowProgram_.Id());
+    shadowProgram_.SetMat4("uLightViewProj", Mat4::Identity());
+    shadowProgram_.SetMat4("uModel", Mat4::Identity());
+    state_.SetCulling(false);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_ALWAYS);
+    const GLsizei count = static_cast<GLsizei>(coverVertices_.size() / 3);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    glDepthFunc(GL_LEQUAL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    ++drawCalls_;
+    if (counters_) {
+        counters_->AddDraw(count / 3);
+        counters_->stateChanges += 2;  // colour writes off and on
+    }
+}
+
+bool GlSceneRenderer::Covered(Vec3 lo, Vec3 hi) const {
+    if (covers_.empty()) return false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        const float* m = viewProj_.m;
+        const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        if (w <= 1e-4f) return false;  // reaches behind the camera
+        const float sx = x / w, sy = y / w;
+        if (i == 0) x0 = x1 = sx, y0 = y1 = sy;
+        x0 = std::min(x0, sx);
+        x1 = std::max(x1, sx);
+        y0 = std::min(y0, sy);
+        y1 = std::max(y1, sy);
+    }
+    for (const Cover& c : covers_)
+        if (x0 >= c.x0 && x1 <= c.x1 && y0 >= c.y0 && y1 <= c.y1) return true;
+    return false;
 }
 
 bool GlSceneRenderer::Init(bool gles, GlTextureCache& textures, std::string& error) {
@@ -127,6 +205,7 @@ void GlSceneRenderer::MakeShadowMap() {
     shadowMap_ = shadowFbo_ = stillFbo_ = stillDepth_ = 0;
     shadowValid_ = false;
     stillValid_ = false;
+    mapHoldsStill_ = false;
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     // 16 bits: the map's depth range is the fitted box around the casters, a few metres, so a
@@ -353,8 +432,8 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
 
     TakeCasterMotion();
 
-    // Same casters, light and view as the map holds: it is still right.
-    uint64_t signature = ShadowSignature(light, camera, aspect);
+    // Same casters, light and box as the map holds: it is still right.
+    uint64_t signature = ShadowSignature(lightViewProj);
     if (shadowRefreshOnChange_ && shadowValid_ && signature == lastShadowSignature_) return true;
     lastShadowSignature_ = signature;
     shadowValid_ = true;
@@ -387,18 +466,71 @@ bool GlSceneRenderer::DrawShadowMap(const Light& light, const Camera& camera, fl
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     if (split) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
-        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        if (counters_) counters_->stateChanges += 2;
-        DrawCasters(true);
+        DrawMovingOverStill(lightViewProj);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
         for (const bool moving : {false, true}) DrawCasters(moving);
+        mapHoldsStill_ = false;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     return true;
+}
+
+// Texels of the map the moving casters can cover: their bounds through the light's projection,
+// widened to whole texels and one more each side; empty without a moving caster.
+GlSceneRenderer::MapRect GlSceneRenderer::MovingFootprint(const Mat4& lightViewProj) const {
+    MapRect r;
+    const float size = static_cast<float>(shadowSize_);
+    for (const Item& it : items_) {
+        if (!it.inShadowMap || !it.moving) continue;
+        Vec3 clo, chi;
+        TransformBounds(lightViewProj, it.boundsMin, it.boundsMax, clo, chi);
+        auto texel = [size](float clip) { return (clip * 0.5f + 0.5f) * size; };
+        MapRect own;
+        own.x0 = static_cast<int>(std::floor(texel(clo.x))) - 1;
+        own.y0 = static_cast<int>(std::floor(texel(clo.y))) - 1;
+        own.x1 = static_cast<int>(std::ceil(texel(chi.x))) + 1;
+        own.y1 = static_cast<int>(std::ceil(texel(chi.y))) + 1;
+        r = r.Union(own.Clamped(shadowSize_));
+    }
+    return r;
+}
+
+// The map as the still casters' kept depth with the moving casters drawn over it. When the map
+// already holds that depth but where the moving casters were last drawn, only that part and the
+// part they cover now are copied again and drawn into (scissored): the rest of the map is still
+// depth the frame before left as it is. Otherwise the whole still depth is copied.
+void GlSceneRenderer::DrawMovingOverStill(const Mat4& lightViewProj) {
+    const MapRect now = MovingFootprint(lightViewProj);
+    const MapRect whole{0, 0, shadowSize_, shadowSize_};
+    const MapRect copy = partialShadowUpdate_ && mapHoldsStill_ && lastStillCopied_ == stillSignature_ ? now.Union(dirty_) : whole;
+    if (!copy.Empty()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBlitFramebuffer(copy.x0, copy.y0, copy.x1, copy.y1, copy.x0, copy.y0, copy.x1, copy.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        if (counters_) counters_->stateChanges += 2;
+        if (counters_) counters_->shadowTexelsCopied += copy.Area();
+    }
+    if (!now.Empty()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(now.x0, now.y0, now.x1 - now.x0, now.y1 - now.y0);
+        DrawCasters(true);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    dirty_ = now;
+    mapHoldsStill_ = true;
+    lastStillCopied_ = stillSignature_;
+}
+
+bool GlSceneRenderer::ReadShadowMap(std::vector<uint16_t>& depth) {
+    if (gles_ || !shadowFbo_) return false;
+    depth.assign(static_cast<size_t>(shadowSize_) * static_cast<size_t>(shadowSize_), 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, shadowSize_, shadowSize_, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, depth.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return glGetError() == GL_NO_ERROR;
 }
 
 int GlSceneRenderer::DrawCasters(bool moving) {
@@ -467,10 +599,11 @@ uint64_t GlSceneRenderer::StillSignature(const Mat4& lightViewProj) const {
     return h;
 }
 
-// Everything the shadow pass depends on, folded into one number: the map size, the light's
-// direction, the camera's pose and lens, and each caster's buffers, vertex upload, range and
-// matrix (the casters that reach the map).
-uint64_t GlSceneRenderer::ShadowSignature(const Light& light, const Camera& camera, float aspect) const {
+// Everything the shadow pass depends on, folded into one number: the map size, the light's view
+// and the map's box (which is all the camera's pose and lens change), and each caster's buffers,
+// vertex upload, range and matrix (the casters that reach the map). A camera that moves while
+// the box stays put leaves the map as it is.
+uint64_t GlSceneRenderer::ShadowSignature(const Mat4& lightViewProj) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* data, size_t bytes) {
         const unsigned char* p = static_cast<const unsigned char*>(data);
@@ -478,13 +611,7 @@ uint64_t GlSceneRenderer::ShadowSignature(const Light& light, const Camera& came
     };
     auto mixValue = [&mix](const auto& v) { mix(&v, sizeof v); };
     mixValue(shadowSize_);
-    mixValue(light.Direction());
-    const Transform& ct = camera.GetTransform();
-    mixValue(ct.Position());
-    mixValue(ct.Rotation());
-    float lens[6] = {camera.fieldOfView, camera.nearClip, camera.farClip, camera.orthographicSize, aspect,
-                     camera.orthographic ? 1.0f : 0.0f};
-    mixValue(lens);
+    mix(lightViewProj.m, sizeof lightViewProj.m);
     for (const Item& it : items_) {
         if (!it.inShadowMap) continue;
         mixValue(it.buffers);
@@ -643,8 +770,12 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
 
     Light* light = rw->MainLight();
     shadowReady_ = false;
-    if (light && light->shadows && shadowsEnabled_ && shadowsByQuality_ && light->shadowStrength > 0) shadowReady_ = DrawShadowMap(*light, *camera, aspect);
+    if (light && light->shadows && shadowsEnabled_ && shadowsByQuality_ && light->shadowStrength > 0) {
+        GlPassTimer timer(counters_, kShadowPass);
+        shadowReady_ = DrawShadowMap(*light, *camera, aspect);
+    }
 
+    std::optional<GlPassTimer> opaqueTimer(std::in_place, counters_, kOpaquePass);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);
     Color bg = camera->backgroundColor;
@@ -653,11 +784,17 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    DrawCovers();
 
     opaque_.clear();
     transparent_.clear();
     for (Item& it : items_) {
-        if (it.hidden) continue;
+        // Out of the camera's view: nothing to shade, but its vertices would still be processed
+        // (its shadow is the shadow pass's, which does not look here). Wholly under opaque UI:
+        // nothing of it is seen.
+        if (it.hidden || (viewCulling_ && !BoxInView(viewProj_, it.boundsMin, it.boundsMax)) ||
+            Covered(it.boundsMin, it.boundsMax))
+            continue;
         if (it.transparent) {
             Vec3 d = it.centre - cameraPos_;
             it.depth = d.SqrLength();
@@ -675,7 +812,9 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) { return a->depth < b->depth; });
     std::stable_sort(transparent_.begin(), transparent_.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
     DrawItems(opaque_, *camera, light);
+    opaqueTimer.reset();
     if (!transparent_.empty()) {
+        GlPassTimer timer(counters_, kTransparentPass);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -684,7 +823,10 @@ void GlSceneRenderer::Draw(const World& world, int width, int height, GLuint tar
         glDisable(GL_BLEND);
         for (int i = 0; i < 4; ++i) state_.Count();
     }
-    DrawParticles(world, *camera, viewProj_);
+    {
+        GlPassTimer timer(counters_, kParticlePass);
+        DrawParticles(world, *camera, viewProj_);
+    }
     state_.SetCulling(false);  // the UI pass after this draws quads of either winding
     state_.BindVertexArray(0);
 }

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -69,6 +70,15 @@ public:
     // not move. For tests that compare a frame with and without an object; the scene is not
     // touched.
     void SetHiddenSubtrees(std::vector<const Transform*> roots) { hidden_.Set(std::move(roots)); }
+    // Rectangles of the screen (-1…1 both ways, as the viewport is) that something drawn over
+    // the scene covers wholly (the UI's opaque panels), for the frames drawn until they are
+    // set again. Their depth is written first, at the near plane, so the scene's fragments
+    // there fail the depth test before shading, and a mesh whose bounds lie inside one is not
+    // drawn (its shadow still is). Empty (the default) draws everything.
+    struct Cover {
+        float x0, y0, x1, y1;
+    };
+    void SetCovers(const std::vector<Cover>& covers) { covers_.assign(covers.begin(), covers.end()); }
     // Shadow map passes drawn so far (tests see that a still scene reuses its map).
     int64_t ShadowPasses() const { return shadowPasses_; }
     // Shader programs built so far (tests, benchmarks).
@@ -81,6 +91,16 @@ public:
     int64_t ShadowMapBytes() const {
         return (shadowMap_ ? 1 : 0) * static_cast<int64_t>(shadowSize_) * shadowSize_ * 2 * (stillDepth_ ? 2 : 1);
     }
+    // Leave out of the scene pass what lies wholly outside the camera's view (default), or draw
+    // everything (measurements compare the two).
+    void SetViewCulling(bool on) { viewCulling_ = on; }
+    // Copy again and draw into only the part of the map the moving casters covered in the last
+    // redraw and cover now (default), or copy the whole still depth on every redraw (tests
+    // compare the two maps).
+    void SetPartialShadowUpdate(bool on) { partialShadowUpdate_ = on; }
+    // The shadow map's depth, a row of shadowSize texels after another from the bottom, at
+    // 16 bits; false where a depth texture cannot be read back (GLES). For tests.
+    bool ReadShadowMap(std::vector<uint16_t>& depth);
     // Shadow casters drawn into the still casters' map so far (tests: still casters are drawn once).
     int64_t StillCasterDraws() const { return stillCasterDraws_; }
     int64_t ParticleBufferBytes() const { return static_cast<int64_t>(particleCapacity_); }
@@ -124,11 +144,31 @@ private:
     bool DrawShadowMap(const Light& light, const Camera& camera, float aspect);
     void DrawItems(const std::vector<Item*>& items, const Camera& camera, const Light* light);
     void DrawParticles(const World& world, const Camera& camera, const Mat4& viewProj);
+    // A rectangle of the shadow map in texels, [x0, x1) × [y0, y1).
+    struct MapRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+        int64_t Area() const { return Empty() ? 0 : static_cast<int64_t>(x1 - x0) * (y1 - y0); }
+        MapRect Union(const MapRect& o) const {
+            if (Empty()) return o;
+            if (o.Empty()) return *this;
+            return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+        }
+        MapRect Clamped(int size) const {
+            return {std::clamp(x0, 0, size), std::clamp(y0, 0, size), std::clamp(x1, 0, size), std::clamp(y1, 0, size)};
+        }
+    };
     void MakeShadowMap();
     int DrawCasters(bool moving);
+    MapRect MovingFootprint(const Mat4& lightViewProj) const;
+    void DrawMovingOverStill(const Mat4& lightViewProj);
+    // Writes the covers' depth (see SetCovers).
+    void DrawCovers();
+    // Whether a box of the world lies on screen inside one cover.
+    bool Covered(Vec3 boundsMin, Vec3 boundsMax) const;
     void TakeCasterMotion();
     uint64_t StillSignature(const Mat4& lightViewProj) const;
-    uint64_t ShadowSignature(const Light& light, const Camera& camera, float aspect) const;
+    uint64_t ShadowSignature(const Mat4& lightViewProj) const;
 
     bool gles_ = false;
     std::string error_;
@@ -139,6 +179,9 @@ private:
     GlMeshCache meshes_;
     GLuint white_ = 0, flatNormal_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
+    std::vector<Cover> covers_;
+    GLuint coverVao_ = 0, coverVbo_ = 0;
+    std::vector<float> coverVertices_;
     GLuint particleVao_ = 0, particleVbo_ = 0;
     size_t particleCapacity_ = 0;
     std::vector<float> particleVerts_;
@@ -163,6 +206,13 @@ private:
     GLuint stillFbo_ = 0, stillDepth_ = 0;
     bool stillValid_ = false;
     uint64_t stillSignature_ = 0, lastStill_ = 0;
+    // The map holds the still depth of lastStillCopied_ but within dirty_, where the moving
+    // casters were drawn over it.
+    bool mapHoldsStill_ = false;
+    uint64_t lastStillCopied_ = 0;
+    MapRect dirty_;
+    bool partialShadowUpdate_ = true;
+    bool viewCulling_ = true;
     int64_t shadowPasses_ = 0;
     int64_t stillCasterDraws_ = 0;
     bool cullBackFaces_ = true;

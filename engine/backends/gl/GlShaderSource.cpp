@@ -192,29 +192,55 @@ void main() {
 )";
 
 const char* const kUiVertex = R"(
-in vec3 aPosition;
+in vec3 aPosition;  // x, y and the layer of the picture array the quad samples
 in vec2 aUv;
 in vec4 aColor;
+in float aKind;  // 0 the call's picture, 1 regular glyph, 2 bold glyph, 3 plain colour, 4 + s array slot s
 uniform mat4 uProjection;
-uniform vec2 uUvScale;  // 1 for pictures, 1 / atlas side for text (texel coordinates)
+uniform vec2 uGlyphUvScale;  // 1 / atlas side of the regular and the bold face (texel coordinates)
 out vec2 vUv;
 out vec4 vColor;
+flat out float vKind;
+flat out float vLayer;
 void main() {
-    vUv = aUv * uUvScale;
+    vUv = aUv * (aKind == 1.0 ? uGlyphUvScale.x : aKind == 2.0 ? uGlyphUvScale.y : 1.0);
     vColor = aColor;
+    vKind = aKind;
+    vLayer = aPosition.z;
     gl_Position = uProjection * vec4(aPosition.xy, 0.0, 1.0);
 }
 )";
 
+// Every kind of UI quad in one draw. Each fragment samples only what its kind reads. The kind
+// is flat, the same over a whole triangle, and the pixels a GPU shades together for
+// derivatives belong to one triangle: every branch is taken alike by all of them, so the
+// implicit mip level is defined as without branches.
 const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
+flat in float vKind;
+flat in float vLayer;
 out vec4 fragColor;
 uniform sampler2D uMainTex;
-uniform int uAlphaTexture;
+uniform sampler2D uRegularGlyphs;
+uniform sampler2D uBoldGlyphs;
+uniform highp sampler2DArray uPictures0;
+uniform highp sampler2DArray uPictures1;
+uniform highp sampler2DArray uPictures2;
+uniform highp sampler2DArray uPictures3;
 void main() {
-    vec4 t = texture(uMainTex, vUv);
-    if (uAlphaTexture != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+    vec4 t = vec4(1.0);
+    if (vKind < 0.5) t = texture(uMainTex, vUv);
+    else if (vKind < 1.5) t = vec4(1.0, 1.0, 1.0, texture(uRegularGlyphs, vUv).r);
+    else if (vKind < 2.5) t = vec4(1.0, 1.0, 1.0, texture(uBoldGlyphs, vUv).r);
+    else if (vKind > 3.5) {
+        vec3 p = vec3(vUv, vLayer);
+        int slot = int(vKind + 0.5) - 4;
+        if (slot == 0) t = texture(uPictures0, p);
+        else if (slot == 1) t = texture(uPictures1, p);
+        else if (slot == 2) t = texture(uPictures2, p);
+        else t = texture(uPictures3, p);
+    }
     fragColor = vColor * t;
 }
 )";

@@ -111,20 +111,24 @@ int64_t GlTextureCache::Bytes() const {
     return total;
 }
 
-const uint8_t* GlTextureCache::Widen(const Texture& t, int x, int y, int width, int height) {
-    widen_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    uint8_t* out = widen_.data();
+const uint8_t* WidenToFourChannels(const Texture& t, int x, int y, int width, int height, std::vector<uint8_t>& out) {
+    out.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    uint8_t* o = out.data();
     for (int row = 0; row < height; ++row) {
         const uint8_t* in = t.Data() + (static_cast<size_t>(y + row) * static_cast<size_t>(t.Width()) +
                                         static_cast<size_t>(x)) * 3;
-        for (int col = 0; col < width; ++col, in += 3, out += 4) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            out[3] = 255;
+        for (int col = 0; col < width; ++col, in += 3, o += 4) {
+            o[0] = in[0];
+            o[1] = in[1];
+            o[2] = in[2];
+            o[3] = 255;
         }
     }
-    return widen_.data();
+    return out.data();
+}
+
+const uint8_t* GlTextureCache::Widen(const Texture& t, int x, int y, int width, int height) {
+    return WidenToFourChannels(t, x, y, width, height, widen_);
 }
 
 }  // namespace knead

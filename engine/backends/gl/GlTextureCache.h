@@ -13,6 +13,9 @@ namespace knead {
 
 class Texture;
 
+// A rectangle of a three-channel texture as four channels (alpha 255), in `out`.
+const uint8_t* WidenToFourChannels(const Texture& t, int x, int y, int width, int height, std::vector<uint8_t>& out);
+
 class GlTextureCache {
 public:
     GlTextureCache() = default;

@@ -1,6 +1,7 @@
 // UI drawing. Graphics come in the canvases' draw order; each becomes triangles in screen
 // pixels through its transform (so scaled and rotated UI, such as a window popping in, draws
-// as it is laid out), and runs of the same texture share one draw call. UI colours are sRGB
+// as it is laid out), and graphics share one draw call until a picture differs from the call's:
+// the two glyph atlases are bound beside the picture, and each vertex says which it samples. UI colours are sRGB
 // and blend as such, the way the art was picked.
 #include "engine/backends/gl/GlUiRenderer.h"
 
@@ -23,6 +24,8 @@
 namespace knead {
 
 namespace {
+
+constexpr int kFirstArrayUnit = 3;  // units 0-2: the call's picture and the two glyph atlases
 
 std::string FindFont(const char* file) {
     std::error_code ec;
@@ -58,11 +61,13 @@ bool GlUiRenderer::Init(bool gles, GlTextureCache& textures, std::string& error)
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     GLsizei stride = sizeof(Vertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));  // x, y, layer
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(9 * sizeof(float)));
     glBindVertexArray(0);
 
     const unsigned char white[4] = {255, 255, 255, 255};
@@ -84,17 +89,46 @@ bool GlUiRenderer::Init(bool gles, GlTextureCache& textures, std::string& error)
     return true;
 }
 
-void GlUiRenderer::Use(GLuint texture, bool alpha, const GlFont* font) {
-    if (!batches_.empty() && batches_.back().texture == texture && batches_.back().alpha == alpha &&
-        batches_.back().font == font)
+void GlUiRenderer::Begin(Kind kind, GLuint picture) {
+    kind_ = kind;
+    layer_ = 0;
+    if (mergeGraphics_ && !batches_.empty()) {
+        Batch& last = batches_.back();
+        if (kind != kPicture) return;
+        if (last.picture == 0 || last.picture == picture) {
+            last.picture = picture;
+            return;
+        }
+    }
+    batches_.push_back({kind == kPicture ? picture : 0, {}, vertices_.size(), 0});
+}
+
+void GlUiRenderer::BeginPicture(const std::shared_ptr<Texture>& sprite) {
+    const GlUiPictureArrays::Place place = pictureArrays_ ? arrays_.Get(sprite) : GlUiPictureArrays::Place{};
+    if (!place.array) {
+        const GLuint tex = sprite ? textures_->Get(sprite, false, true) : 0;
+        Begin(tex ? kPicture : kPlain, tex);
         return;
-    batches_.push_back({texture, alpha, vertices_.size(), 0, font});
+    }
+    auto slotIn = [&](const Batch& b) {
+        for (int s = 0; s < kArraySlots; ++s)
+            if (b.arrays[static_cast<size_t>(s)] == place.array || b.arrays[static_cast<size_t>(s)] == 0) return s;
+        return -1;
+    };
+    int slot = mergeGraphics_ && !batches_.empty() ? slotIn(batches_.back()) : -1;
+    if (slot < 0) {
+        batches_.push_back({0, {}, vertices_.size(), 0});
+        slot = 0;
+    }
+    batches_.back().arrays[static_cast<size_t>(slot)] = place.array;
+    kind_ = kArray + slot;
+    layer_ = static_cast<float>(place.layer);
 }
 
 void GlUiRenderer::Triangle(const Mat4& m, Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col) {
     auto put = [&](Vec2 p, Vec2 uv) {
         Vec3 w = m.MultiplyPoint3x4({p.x, p.y, 0});
-        vertices_.push_back({w.x, w.y, 0, uv.x, uv.y, col.r, col.g, col.b, col.a});
+        vertices_.push_back({w.x, w.y, layer_, uv.x, uv.y, col.r, col.g, col.b, col.a, static_cast<float>(kind_)});
     };
     put(a, ua);
     put(b, ub);
@@ -109,7 +143,43 @@ void GlUiRenderer::Quad(const Mat4& m, float x0, float y0, float x1, float y1, f
     Triangle(m, {x0, y0}, {x1, y1}, {x0, y1}, {u0, v0}, {u1, v1}, {u0, v1}, c);
 }
 
-void GlUiRenderer::AddImage(const Image& image) {
+bool GlUiRenderer::AddAroundCovers(const Mat4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                                   float v1, size_t order, Color c) {
+    // The corners as Quad places them; only a rect that stays one on screen is cut.
+    const Vec3 c00 = m.MultiplyPoint3x4({x0, y0, 0}), c10 = m.MultiplyPoint3x4({x1, y0, 0});
+    const Vec3 c01 = m.MultiplyPoint3x4({x0, y1, 0}), c11 = m.MultiplyPoint3x4({x1, y1, 0});
+    if (c00.x != c01.x || c10.x != c11.x || c00.y != c10.y || c01.y != c11.y || c11.x <= c00.x || c11.y <= c00.y)
+        return false;
+    pieces_.assign(1, Cover{c00.x, c00.y, c11.x, c11.y});
+    bool cut = false;
+    for (size_t k = 0; k < covers_.size(); ++k) {
+        if (coverOrder_[k] <= order) continue;  // drawn before this one: it does not hide it
+        const Cover& h = covers_[k];
+        for (size_t p = pieces_.size(); p-- > 0;) {
+            const Cover q = pieces_[p];
+            if (h.x1 <= q.x0 || h.x0 >= q.x1 || h.y1 <= q.y0 || h.y0 >= q.y1) continue;
+            cut = true;
+            pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(p));
+            const float mx0 = std::max(q.x0, h.x0), mx1 = std::min(q.x1, h.x1);
+            if (q.x0 < h.x0) pieces_.push_back({q.x0, q.y0, h.x0, q.y1});
+            if (h.x1 < q.x1) pieces_.push_back({h.x1, q.y0, q.x1, q.y1});
+            if (q.y0 < h.y0) pieces_.push_back({mx0, q.y0, mx1, h.y0});
+            if (h.y1 < q.y1) pieces_.push_back({mx0, h.y1, mx1, q.y1});
+        }
+    }
+    if (!cut) return false;
+    // The pieces in window pixels; their outer edges are the rect's own, so they land on the
+    // same pixels, and the inner ones lie under the opaque graphic. Texture coordinates follow
+    // the pixels across the rect.
+    const Mat4 window = Mat4::Identity();
+    const float w = c11.x - c00.x, h = c11.y - c00.y;
+    auto u = [&](float x) { return x == c00.x ? u0 : x == c11.x ? u1 : u0 + (x - c00.x) / w * (u1 - u0); };
+    auto v = [&](float y) { return y == c00.y ? v0 : y == c11.y ? v1 : v0 + (y - c00.y) / h * (v1 - v0); };
+    for (const Cover& q : pieces_) Quad(window, q.x0, q.y0, q.x1, q.y1, u(q.x0), v(q.y0), u(q.x1), v(q.y1), c);
+    return true;
+}
+
+void GlUiRenderer::AddImage(const Image& image, size_t order) {
     const RectTransform* rt = image.GetRectTransform();
     if (!rt) return;
     Color c = image.DrawColor();
@@ -117,8 +187,7 @@ void GlUiRenderer::AddImage(const Image& image) {
     rt->Sync();
     const Mat4& m = image.GetTransform().LocalToWorld();
     UiRect r = rt->LocalRect();
-    GLuint tex = image.sprite ? textures_->Get(image.sprite, false, true) : 0;
-    Use(tex ? tex : white_, false);
+    BeginPicture(image.sprite);
 
     if (image.type == ImageType::Sliced && image.sprite) {
         float tw = static_cast<float>(image.sprite->Width()), th = static_cast<float>(image.sprite->Height());
@@ -142,9 +211,19 @@ void GlUiRenderer::AddImage(const Image& image) {
         float vs[3][2] = {{0, b / th}, {0, 0}, {1 - t / th, 1}};
         middle(l, tw - rr, xs[2] - xs[1], tw, us[1]);
         middle(b, th - t, ys[2] - ys[1], th, vs[1]);
+        // A middle of one colour that opaque graphics drawn after it hide in part (a window's
+        // panel under its cards) is drawn as the pieces still seen: any texture coordinates in
+        // it sample that colour.
+        const int mx0 = static_cast<int>(l), mx1 = image.sprite->Width() - static_cast<int>(rr);
+        const int my0 = static_cast<int>(b), my1 = image.sprite->Height() - static_cast<int>(t);
+        const bool cutMiddle = !covers_.empty() && mx0 < mx1 && my0 < my1 && Texels(image.sprite, mx0, my0, mx1, my1).uniform;
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
+                if (i == 1 && j == 1 && cutMiddle &&
+                    AddAroundCovers(m, xs[1], ys[1], xs[2], ys[2], us[1][0], vs[1][0], us[1][1], vs[1][1], order, c))
+                    continue;
                 Quad(m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i][0], vs[j][0], us[i][1], vs[j][1], c);
+            }
         return;
     }
     if (image.type == ImageType::Filled && image.fillMethod == FillMethod::Radial360) {
@@ -178,10 +257,91 @@ void GlUiRenderer::AddImage(const Image& image) {
         step(sweep);
         return;
     }
+    // Plain colour that opaque graphics drawn after it hide in part (a window's dimmed backdrop
+    // under its panel): only the parts still seen are drawn.
+    if (kind_ == kPlain && image.type == ImageType::Simple &&
+        AddAroundCovers(m, r.x, r.y, r.XMax(), r.YMax(), 0, 0, 1, 1, order, c))
+        return;
     UiRect f = image.FilledLocalRect();
     float u0 = r.width > 0 ? (f.x - r.x) / r.width : 0, u1 = r.width > 0 ? (f.XMax() - r.x) / r.width : 1;
     float v0 = r.height > 0 ? (f.y - r.y) / r.height : 0, v1 = r.height > 0 ? (f.YMax() - r.y) / r.height : 1;
     Quad(m, f.x, f.y, f.XMax(), f.YMax(), u0, v0, u1, v1, c);
+}
+
+const GlUiRenderer::Opacity& GlUiRenderer::Texels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1,
+                                                  int y1) {
+    const Texture& t = *picture;
+    for (auto it = opacity_.begin(); it != opacity_.end();) {
+        if (it->picture.expired()) {
+            it = opacity_.erase(it);
+            continue;
+        }
+        if (it->picture.lock() == picture && it->version == t.uploadVersion && it->x0 == x0 && it->y0 == y0 &&
+            it->x1 == x1 && it->y1 == y1)
+            return *it;
+        ++it;
+    }
+    const size_t bpp = static_cast<size_t>(t.BytesPerPixel());
+    bool readable = t.isReadable && x0 < x1 && y0 < y1 && x0 >= 0 && y0 >= 0 && x1 <= t.Width() && y1 <= t.Height() &&
+                    t.DataSize() >= static_cast<size_t>(t.Width()) * static_cast<size_t>(t.Height()) * bpp;
+    bool opaque = readable, uniform = readable;
+    if (readable) {
+        const uint8_t* first = t.Data() + (static_cast<size_t>(y0) * static_cast<size_t>(t.Width()) + static_cast<size_t>(x0)) * bpp;
+        for (int y = y0; y < y1 && (opaque || uniform); ++y) {
+            const uint8_t* row = t.Data() + static_cast<size_t>(y) * static_cast<size_t>(t.Width()) * bpp;
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = row + static_cast<size_t>(x) * bpp;
+                if (bpp == 4 && p[3] != 255) opaque = false;
+                if (uniform && !std::equal(p, p + bpp, first)) uniform = false;
+            }
+        }
+    }
+    opacity_.push_back({picture, t.uploadVersion, x0, y0, x1, y1, opaque, uniform});
+    return opacity_.back();
+}
+
+bool GlUiRenderer::OpaqueTexels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1, int y1) {
+    return Texels(picture, x0, y0, x1, y1).opaque;
+}
+
+void GlUiRenderer::AddCover(const Image& image, size_t order) {
+    // Kept this far inside the opaque part: the picture's filtering and mip levels near its
+    // edges, and the stretch of a scaled scene onto the window, may reach that far.
+    constexpr float kInset = 6.0f;
+    const RectTransform* rt = image.GetRectTransform();
+    if (!coversOn_ || !rt || image.DrawColor().a < 1.0f) return;
+    if (image.type != ImageType::Simple && image.type != ImageType::Sliced) return;
+    rt->Sync();
+    const Mat4& m = image.GetTransform().LocalToWorld();
+    // Not turned or mirrored: the rect stays a rect on screen.
+    if (std::fabs(m.m[1]) > 1e-6f || std::fabs(m.m[4]) > 1e-6f || m.m[0] <= 0 || m.m[5] <= 0) return;
+    UiRect r = rt->LocalRect();
+    float x0 = r.x, y0 = r.y, x1 = r.XMax(), y1 = r.YMax();
+    if (image.sprite) {
+        const int w = image.sprite->Width(), h = image.sprite->Height();
+        if (image.type == ImageType::Sliced) {
+            // The middle patch, where the margins leave room for one; the margins are drawn
+            // one unit a texel (squeezed evenly when the rect is smaller than both).
+            const float l = image.border.x, b = image.border.y, rr = image.border.z, t = image.border.w;
+            const float sx = (l + rr) > r.width && l + rr > 0 ? r.width / (l + rr) : 1.0f;
+            const float sy = (b + t) > r.height && b + t > 0 ? r.height / (b + t) : 1.0f;
+            x0 = r.x + l * sx;
+            x1 = r.XMax() - rr * sx;
+            y0 = r.y + b * sy;
+            y1 = r.YMax() - t * sy;
+            if (!OpaqueTexels(image.sprite, static_cast<int>(l), static_cast<int>(b), w - static_cast<int>(rr),
+                              h - static_cast<int>(t)))
+                return;
+        } else if (!OpaqueTexels(image.sprite, 0, 0, w, h)) {
+            return;
+        }
+    }
+    Vec3 a = m.MultiplyPoint3x4({x0, y0, 0}), b = m.MultiplyPoint3x4({x1, y1, 0});
+    Cover c{a.x + kInset, a.y + kInset, b.x - kInset, b.y - kInset};
+    if (c.x1 > c.x0 && c.y1 > c.y0) {
+        covers_.push_back(c);
+        coverOrder_.push_back(order);
+    }
 }
 
 void GlUiRenderer::BreakLines(GlFont& font, std::string_view text, int bakeSize, float maxWidth) {
@@ -287,9 +447,8 @@ void GlUiRenderer::AddText(const Text& text) {
     int bake;
     UiRect rect;
     if (!TextGeometry(text, upp, bake, rect, baseline, lineHeight)) return;
-    GlFont& font = Font(text.bold);
     const Mat4& m = text.GetTransform().LocalToWorld();
-    Use(font.Texture(), true, &font);
+    Begin(text.bold ? kBoldGlyph : kRegularGlyph);
     int column = static_cast<int>(text.alignment) % 3;
     for (size_t li = 0; li < lines_.size(); ++li) {
         const Line& line = lines_[li];
@@ -309,8 +468,13 @@ void GlUiRenderer::AddText(const Text& text) {
 void GlUiRenderer::Prewarm(const World& world) {
     prewarmedWorld_ = &world;
     prewarmedLoads_ = world.SceneLoads();
+    std::vector<std::shared_ptr<Texture>> pictures;
     for (Image* image : world.FindComponents<Image>(true))
-        if (image->sprite) textures_->Get(image->sprite, false, true);
+        if (image->sprite) pictures.push_back(image->sprite);
+    std::vector<bool> placed(pictures.size(), false);
+    if (pictureArrays_) arrays_.Prewarm(pictures, placed);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (!placed[i]) textures_->Get(pictures[i], false, true);
 }
 
 void GlUiRenderer::Prepare(const World& world) {
@@ -319,12 +483,18 @@ void GlUiRenderer::Prepare(const World& world) {
     Canvas::CollectDrawOrder(world, order_);
     vertices_.clear();
     batches_.clear();
+    covers_.clear();
+    coverOrder_.clear();
     if (order_.empty()) return;
     regular_.BeginFrame();
     bold_.BeginFrame();
-    for (Graphic* g : order_) {
+    for (size_t i = 0; i < order_.size(); ++i)
+        if (!hidden_.Contains(order_[i]->GetTransform()))
+            if (const auto* image = dynamic_cast<const Image*>(order_[i])) AddCover(*image, i);
+    for (size_t i = 0; i < order_.size(); ++i) {
+        Graphic* g = order_[i];
         if (hidden_.Contains(g->GetTransform())) continue;
-        if (const auto* image = dynamic_cast<const Image*>(g)) AddImage(*image);
+        if (const auto* image = dynamic_cast<const Image*>(g)) AddImage(*image, i);
         else if (const auto* text = dynamic_cast<const Text*>(g)) AddText(*text);
     }
     regular_.Flush();
@@ -358,19 +528,38 @@ void GlUiRenderer::Draw(const World& world, int width, int height) {
     }
     program_.SetMat4("uProjection", Mat4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1, 1));
     program_.SetInt("uMainTex", 0);
-    glActiveTexture(GL_TEXTURE0);
+    program_.SetInt("uRegularGlyphs", 1);
+    program_.SetInt("uBoldGlyphs", 2);
+    // The atlases may have grown since the frame's first glyphs: texels hold either way.
+    program_.SetVec2("uGlyphUvScale", {1.0f / static_cast<float>(regular_.AtlasSize()),
+                                       1.0f / static_cast<float>(bold_.AtlasSize())});
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, regular_.Texture());
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, bold_.Texture());
+    if (counters_) counters_->stateChanges += 2;
+    static const char* const kSlotNames[kArraySlots] = {"uPictures0", "uPictures1", "uPictures2", "uPictures3"};
+    for (int s = 0; s < kArraySlots; ++s) program_.SetInt(kSlotNames[s], kFirstArrayUnit + s);
     GLuint bound = 0xFFFFFFFFu;
+    std::array<GLuint, kArraySlots> boundArrays;
+    boundArrays.fill(0xFFFFFFFFu);
     for (const Batch& b : batches_) {
         if (!b.count) continue;
-        if (b.texture != bound) {
-            glBindTexture(GL_TEXTURE_2D, b.texture);
-            bound = b.texture;
+        const GLuint picture = b.picture ? b.picture : white_;
+        if (picture != bound) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, picture);
+            bound = picture;
             if (counters_) ++counters_->stateChanges;
         }
-        program_.SetInt("uAlphaTexture", b.alpha ? 1 : 0);
-        // The atlas may have grown since the frame's first glyphs: texels hold either way.
-        const float scale = b.font ? 1.0f / static_cast<float>(b.font->AtlasSize()) : 1.0f;
-        program_.SetVec2("uUvScale", {scale, scale});
+        for (size_t s = 0; s < b.arrays.size(); ++s) {
+            // A free slot keeps what it had: no vertex of the call samples it.
+            if (!b.arrays[s] || b.arrays[s] == boundArrays[s]) continue;
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kFirstArrayUnit + static_cast<int>(s)));
+            glBindTexture(GL_TEXTURE_2D_ARRAY, b.arrays[s]);
+            boundArrays[s] = b.arrays[s];
+            if (counters_) ++counters_->stateChanges;
+        }
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++drawCalls_;
         if (counters_) {
@@ -378,6 +567,7 @@ void GlUiRenderer::Draw(const World& world, int width, int height) {
             ++counters_->uiDrawCalls;
         }
     }
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -1,9 +1,15 @@
 // Draws the screen-space canvases on top of the scene: images (simple, nine-sliced, filled),
-// and text labels laid out with the DejaVu fonts, batched by texture in draw order.
+// and text labels laid out with the DejaVu fonts. Consecutive graphics share one draw call: the
+// program samples both glyph atlases and up to kArraySlots (four) picture arrays
+// (GlUiPictureArrays) at once, and each vertex says which. A call ends when a graphic's picture
+// is in none of its arrays and every slot is taken (or, for a picture too big for an array, when
+// it is another texture than the call's).
 #pragma once
 
 #include <epoxy/gl.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +18,7 @@
 #include "engine/backends/gl/GlFont.h"
 #include "engine/backends/gl/GlFrameCounters.h"
 #include "engine/backends/gl/GlProgram.h"
+#include "engine/backends/gl/GlUiPictureArrays.h"
 #include "engine/backends/gl/HiddenSubtrees.h"
 #include "engine/ui/UiRect.h"
 
@@ -22,6 +29,7 @@ class Graphic;
 class Image;
 class Text;
 class GlTextureCache;
+class Texture;
 
 class GlUiRenderer {
 public:
@@ -46,6 +54,19 @@ public:
     // during play does not wait for its uploads (Draw calls it when the scene changed).
     void Prewarm(const World& world);
 
+    // Window rectangles (pixels, x0 y0 x1 y1 from the bottom left) that the frame prepared last
+    // covers with fully opaque UI: plain colour or wholly opaque pictures at full alpha, the
+    // opaque middle of a nine-sliced panel, not turned, each drawn a few pixels in from its
+    // edges. The scene under them is never seen (GlSceneRenderer::SetOccluders).
+    struct Cover {
+        float x0, y0, x1, y1;
+    };
+    // Plain colour that a cover of a graphic drawn after it hides is drawn as the pieces left.
+    const std::vector<Cover>& Covers() const { return covers_; }
+    // Off: no covers (the scene is drawn whole under the UI, plain colour whole under it too),
+    // for tests that compare; on by default.
+    void SetCovers(bool on) { coversOn_ = on; }
+
     // Lays a label out: glyph boxes in the rect's own units (for tests that check where text
     // lands). Empty when the font is missing.
     struct GlyphBox {
@@ -61,30 +82,51 @@ public:
     // Where the pass adds its draws and changes (null: nowhere); the caller clears it.
     void SetCounters(GlFrameCounters* counters) { counters_ = counters; }
     // Bytes of the glyph atlases and the vertex buffer.
-    int64_t TextureBytes() const { return regular_.TextureBytes() + bold_.TextureBytes(); }
+    int64_t TextureBytes() const { return regular_.TextureBytes() + bold_.TextureBytes() + arrays_.Bytes(); }
     int64_t BufferBytes() const { return static_cast<int64_t>(capacity_); }
     int DrawCallsLastFrame() const { return drawCalls_; }
+    // Off: every graphic is drawn with a call of its own (the same program and vertices), for
+    // tests that compare the merged draws' picture with it. On by default.
+    void SetMergeGraphics(bool on) { mergeGraphics_ = on; }
+    // Off: every picture is sampled from its own texture, as before the arrays (tests compare).
+    void SetPictureArrays(bool on) { pictureArrays_ = on; }
+    static constexpr int kArraySlots = 4;
 
 private:
+    // What a quad samples (the shader's aKind): kArray + s is the array in slot s of its call.
+    enum Kind { kPicture = 0, kRegularGlyph = 1, kBoldGlyph = 2, kPlain = 3, kArray = 4 };
     struct Vertex {
-        float x, y, z, u, v, r, g, b, a;
+        float x, y;
+        float layer;  // of the array the quad samples
+        float u, v, r, g, b, a;
+        float kind;  // a Kind; glyphs carry atlas texels, divided by the atlas's side when drawn
     };
     struct Batch {
-        GLuint texture;
-        bool alpha;
+        GLuint picture;  // the texture of kPicture quads; 0: none yet
+        std::array<GLuint, kArraySlots> arrays;  // 0: a free slot
         size_t first, count;
-        const GlFont* font;  // text: coordinates in atlas texels, divided by its size when drawn
     };
     struct Glyph {
         const GlGlyph* glyph;
         float penX;  // bake pixels from the line start
     };
 
-    void AddImage(const Image& image);
+    // `order`: the graphic's place in the frame's draw order.
+    void AddImage(const Image& image, size_t order);
+    void AddCover(const Image& image, size_t order);
+    // A rect (local units, with its texture coordinates) drawn as the pieces that covers of
+    // graphics after it leave; false (nothing added) when none of them reaches it.
+    bool AddAroundCovers(const Mat4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                         size_t order, Color c);
+    // Whether the picture is opaque over the texels [x0, x1) x [y0, y1) (cached per version).
+    bool OpaqueTexels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1, int y1);
     void AddText(const Text& text);
     void Quad(const Mat4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c);
     void Triangle(const Mat4& m, Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color col);
-    void Use(GLuint texture, bool alpha, const GlFont* font = nullptr);
+    // Starts the graphic's quads: in the last call when it can draw them, else in a new one.
+    void Begin(Kind kind, GLuint picture = 0);
+    // Starts an image's quads with its picture (none: plain colour).
+    void BeginPicture(const std::shared_ptr<Texture>& sprite);
     // Lines of `text` at a bake size, broken to fit `maxWidth` bake pixels (negative: no
     // wrapping); each line is a range into glyphs_ and its width.
     void BreakLines(GlFont& font, std::string_view text, int bakeSize, float maxWidth);
@@ -106,6 +148,25 @@ private:
     };
     std::vector<Line> lines_;
     int drawCalls_ = 0;
+    bool mergeGraphics_ = true;
+    bool pictureArrays_ = true;
+    bool coversOn_ = true;
+    int kind_ = kPlain;  // of the quads being added
+    float layer_ = 0;
+    GlUiPictureArrays arrays_;
+    std::vector<Cover> covers_;
+    std::vector<size_t> coverOrder_;  // each cover's graphic's place in the draw order
+    std::vector<Cover> pieces_;
+    struct Opacity {
+        std::weak_ptr<Texture> picture;
+        uint64_t version;
+        int x0, y0, x1, y1;
+        bool opaque;
+        bool uniform;  // every texel the same
+    };
+    std::vector<Opacity> opacity_;
+    // What the picture's texels [x0, x1) x [y0, y1) are (cached per version).
+    const Opacity& Texels(const std::shared_ptr<Texture>& picture, int x0, int y0, int x1, int y1);
     GlFrameCounters* counters_ = nullptr;
     HiddenSubtrees hidden_;
     const World* prepared_ = nullptr;  // the world whose batches Prepare built, until drawn

@@ -76,6 +76,19 @@ std::string FrameStats::RenderReport() const {
                column([](const GlFrameCounters& c) { return c.stateChanges; }) + "; shadow map " +
                std::to_string(shadowFrames) + " frames; textures " + Format("%.1f", textureMb) + " MB, buffers " +
                Format("%.1f", bufferMb) + " MB";
+        if (m.counters.front().processCpuMs > 0) {
+            std::vector<double> a, b;
+            for (const GlFrameCounters& c : m.counters) a.push_back(c.processCpuMs), b.push_back(c.threadCpuMs);
+            out += "; cpu ms (median) process " + Format("%.1f", Percentile(a, 0.5)) + ", main " + Format("%.1f", Percentile(b, 0.5));
+        }
+        if (m.counters.front().timePasses) {
+            out += "; pass ms (median)";
+            for (int pass = 0; pass < kPassCount; ++pass) {
+                std::vector<double> v;
+                for (const GlFrameCounters& c : m.counters) v.push_back(c.passMs[pass]);
+                out += std::string(pass ? ", " : " ") + GlPassName(pass) + " " + Format("%.1f", Percentile(v, 0.5));
+            }
+        }
         if (!m.overdraw.empty()) {
             double mean = 0, worst = 0;
             for (const OverdrawFigure& o : m.overdraw) {

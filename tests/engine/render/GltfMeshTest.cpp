@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include <cmath>
 #include <cstring>
+#include <sstream>
 #include <limits>
 
 #include "RenderFixtures.h"
@@ -372,4 +374,129 @@ TEST(GltfMesh, FloatIndicesOutOfEveryRangeAreRefused) {
         EXPECT_EQ(AssetTraits<Mesh>::Load(dir.File("f.glb"), "f.glb"), nullptr) << bad;
         EXPECT_TRUE(log.Contains(LogLevel::Error, "has an index past its vertices")) << bad;
     }
+}
+
+namespace {
+
+// One triangle of normalised shorts (as quantised files store positions) with a normal and a
+// blend shape, placed by its node; `skinned` gives it a one-joint skin, which glTF places by its
+// joints only.
+tinygltf::Model PlacedTriangle(const tinygltf::Node& placement, bool skinned) {
+    ModelBuilder b;
+    tinygltf::Primitive p;
+    // (0, 0, 0), (1, 0, 0), (0, 1, 0) as normalised shorts, padded to eight bytes.
+    p.attributes["POSITION"] =
+        b.Accessor(std::vector<int16_t>{0, 0, 0, 0, 32767, 0, 0, 0, 0, 32767, 0, 0},
+                   TINYGLTF_COMPONENT_TYPE_SHORT, TINYGLTF_TYPE_VEC3, 3, true);
+    b.model.bufferViews.back().byteStride = 8;
+    p.attributes["NORMAL"] = b.Accessor(std::vector<int8_t>{0, 0, 127, 0, 0, 0, 127, 0, 0, 0, 127, 0},
+                                        TINYGLTF_COMPONENT_TYPE_BYTE, TINYGLTF_TYPE_VEC3, 3, true);
+    b.model.bufferViews.back().byteStride = 4;
+    p.targets = {{{"POSITION", b.Vec3s({0, 0, 0, 0, 0, 0, 0, 0, 1})}}};
+    p.indices = b.Indices({0, 1, 2});
+    p.mode = TINYGLTF_MODE_TRIANGLES;
+    tinygltf::Mesh mesh;
+    mesh.primitives.push_back(p);
+    b.model.meshes.push_back(mesh);
+    tinygltf::Node node = placement;
+    node.name = "mesh";
+    node.mesh = 0;
+    b.model.nodes.push_back(node);
+    if (skinned) {
+        b.model.meshes[0].primitives[0].attributes["JOINTS_0"] =
+            b.Accessor(std::vector<uint8_t>(12, 0), TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, 3);
+        b.model.meshes[0].primitives[0].attributes["WEIGHTS_0"] =
+            b.Accessor(std::vector<uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0},
+                       TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, 3, true);
+        tinygltf::Node joint;
+        joint.name = "Root";
+        b.model.nodes.push_back(joint);
+        tinygltf::Skin skin;
+        skin.joints = {1};
+        b.model.skins.push_back(skin);
+        b.model.nodes[0].skin = 0;
+    }
+    return b.model;
+}
+
+std::shared_ptr<Mesh> ReadModel(const tinygltf::Model& model) {
+    tinygltf::TinyGLTF writer;
+    std::ostringstream out;
+    EXPECT_TRUE(writer.WriteGltfSceneToStream(const_cast<tinygltf::Model*>(&model), out, false, true));
+    std::string bytes = out.str();
+    LogCapture log;
+    auto mesh = GltfMeshReader::ReadMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "placed.glb");
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    return mesh;
+}
+
+}  // namespace
+
+// An unskinned mesh stands where its node puts it (quantised files keep the positions' scale
+// and offset there); a skinned one ignores its node. Mirrored placements keep the front faces
+// in front.
+TEST(GltfMesh, UnskinnedMeshesArePlacedByTheirNode) {
+    struct Placement {
+        const char* name;
+        std::vector<double> translation, rotation, scale;
+        bool skinned;
+        // Expected in our (z-mirrored) space: the vertices, the normal, whether the winding turns.
+        Vec3 p0, p1, p2, normal;
+        Vec3 delta2;  // the blend shape's offset of the third vertex
+        bool turned;
+    };
+    const double s = std::sqrt(0.5);
+    const Placement cases[] = {
+        {"none", {}, {}, {}, false, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, -1}, false},
+        {"offset and scale", {2, 3, 4}, {}, {0.5, 0.5, 0.5}, false,
+         {2, 3, -4}, {2.5f, 3, -4}, {2, 3.5f, -4}, {0, 0, -1}, {0, 0, -0.5f}, false},
+        // A quarter turn about y: glTF's x goes to its -z (our +z), its z to x.
+        {"turned", {}, {0, s, 0, s}, {}, false, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {1, 0, 0}, false},
+        {"mirrored", {}, {}, {-1, 1, 1}, false, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, -1}, true},
+        {"skinned, node ignored", {2, 3, 4}, {}, {0.5, 0.5, 0.5}, true,
+         {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, -1}, false},
+    };
+    for (const Placement& c : cases) {
+        SCOPED_TRACE(c.name);
+        tinygltf::Node node;
+        node.translation = c.translation;
+        node.rotation = c.rotation;
+        node.scale = c.scale;
+        auto mesh = ReadModel(PlacedTriangle(node, c.skinned));
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->VertexCount(), 3);
+        ExpectNear(mesh->positions[0], c.p0);
+        ExpectNear(mesh->positions[1], c.p1);
+        ExpectNear(mesh->positions[2], c.p2);
+        for (const Vec3& n : mesh->normals) ExpectNear(n, c.normal);
+        ExpectNear(mesh->blendShapes[0].deltaPositions[2], c.delta2);
+        EXPECT_EQ(mesh->subMeshes[0], c.turned ? (std::vector<uint32_t>{0, 2, 1}) : (std::vector<uint32_t>{0, 1, 2}));
+        // Front faces wind counter-clockwise on screen, which makes (c - a) x (b - a) point
+        // out of the front in our left-handed space: the normal's side.
+        const auto& t = mesh->subMeshes[0];
+        Vec3 front = Cross(mesh->positions[t[2]] - mesh->positions[t[0]], mesh->positions[t[1]] - mesh->positions[t[0]]);
+        EXPECT_GT(Dot(front, mesh->normals[0]), 0.0f);
+    }
+}
+
+// Triangle strips come back as lists, every triangle facing the way glTF numbers it, and the
+// repeated-vertex links between strips drop out.
+TEST(GltfMesh, TriangleStripsBecomeLists) {
+    ModelBuilder b;
+    tinygltf::Primitive p;
+    p.attributes["POSITION"] = b.Vec3s({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 5, 0, 0, 6, 0, 0, 5, 1, 0});
+    // Quad 0-1-2-3 as a strip, a link (3, 3, 4, 4), then the triangle 4-5-6.
+    p.indices = b.Indices({0, 1, 2, 3, 3, 4, 4, 5, 6});
+    p.mode = TINYGLTF_MODE_TRIANGLE_STRIP;
+    tinygltf::Mesh mesh;
+    mesh.primitives.push_back(p);
+    b.model.meshes.push_back(mesh);
+    tinygltf::Node node;
+    node.mesh = 0;
+    b.model.nodes.push_back(node);
+    auto m = ReadModel(b.model);
+    ASSERT_NE(m, nullptr);
+    // Triangle i of a strip is (i, i + 1, i + 2), odd ones (i, i + 2, i + 1). The last one
+    // starts at index 6, an even place.
+    EXPECT_EQ(m->subMeshes[0], (std::vector<uint32_t>{0, 1, 2, 1, 3, 2, 4, 5, 6}));
 }

@@ -48,7 +48,9 @@ Json Steam() {
                 {"shape", "Cone"},
                 {"shapeAngle", 18},
                 {"shapeRadius", 0.18},
-                {"endSize", 3.0},
+                // Grown to twice its size as it fades: the puffs in front of the oven's window
+                // overlap less (a larger end size mostly adds faint fragments drawn many times).
+                {"endSize", 2.0},
                 {"endAlpha", 0},
                 {"maxParticles", 40},
                 {"material", "materials/Particle_Smoke.mat.json"}};

@@ -83,6 +83,40 @@ TEST_F(RenderCostTest, AStillSceneKeepsItsShadowMapAndAMovedCasterRedrawsIt) {
     EXPECT_EQ(scene.ShadowPasses(), passes + 3);
 }
 
+// The map depends on the camera only through its box: a camera that moves while the box stays
+// put keeps the map (and draws what a map drawn anew draws), one that moves the box redraws it.
+TEST_F(RenderCostTest, ACameraMoveRedrawsTheShadowMapOnlyWhenItMovesTheMapsBox) {
+    SceneObject* camera = AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    AddBox({0, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+    GlSceneRenderer& scene = frontEnd->Renderer().Scene();
+    Step();
+    struct Case {
+        const char* what;
+        Vec3 position;
+        bool redraws;
+    };
+    const Case cases[] = {
+        {"a centimetre aside", {0.01f, 2, -4}, false},
+        {"back again", {0, 2, -4}, false},
+        {"a room's width aside, looking at other parts of the floor", {6, 2, -4}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t passes = scene.ShadowPasses();
+        camera->GetTransform().SetPosition(c.position);
+        camera->GetTransform().SetRotation(LookRotation((Vec3{c.position.x, 0, 0} - c.position).Normalized()));
+        Step();
+        EXPECT_EQ(scene.ShadowPasses(), passes + (c.redraws ? 1 : 0));
+        const Frame kept = Capture();
+        scene.SetShadowRefreshOnChange(false);
+        Step();
+        scene.SetShadowRefreshOnChange(true);
+        EXPECT_EQ(Capture().rgba, kept.rgba) << "the kept map draws another picture than a map drawn anew";
+    }
+}
+
 TEST_F(RenderCostTest, PaintedRectanglesUploadOnlyThemselves) {
     AddCamera({0, 0, -1.2f}, {0, 0, 0}, background);
     auto picture = std::make_shared<Texture>(256, 256, TextureFormat::RGBA32, false);
@@ -181,6 +215,98 @@ TEST_F(RenderCostTest, AScaledOrMultisampledSceneShowsTheSamePicture) {
     }
 }
 
+// What opaque UI covers is left out of the scene: its depth is written first, so fragments
+// there fail the depth test, and a mesh wholly under it is not drawn. The frame looks the same
+// as with everything drawn, at full and at a scaled render size; what is not wholly opaque,
+// or is turned, covers nothing.
+TEST_F(RenderCostTest, TheSceneUnderOpaqueUiIsLeftOutAndTheFrameLooksTheSame) {
+    AddCamera({0, 1.5f, -4}, {0, 0, 0}, background);
+    AddLight({0.45f, -0.75f, 0.5f});
+    AddBox({0, -0.75f, 0}, {6, 0.5f, 6}, Color::Hex(0xC0C0C0));
+    AddBox({0, 0, 0}, {0.4f, 0.4f, 0.4f}, Color::Hex(0x4060D0));
+    auto glass = Unlit(Color(0.9f, 0.95f, 1.0f, 0.4f));
+    glass->transparent = true;
+    AddSquare({0, 0, -0.5f}, 0, glass)->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    // And a haze over the whole view, so every pixel of the scene is shaded at least once.
+    AddSquare({0, 1.2f, -3}, 0, glass)->GetTransform().SetLocalScale({20, 20, 1});
+    // A panel with clear corners and an opaque middle, and a picture with one clear texel.
+    auto panelPicture = std::make_shared<Texture>(96, 96, TextureFormat::RGBA32, true);
+    auto holed = std::make_shared<Texture>(32, 32, TextureFormat::RGBA32, false);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const bool corner = (x < 12 || x >= 84) && (y < 12 || y >= 84);
+            panelPicture->SetPixel32(x, y, corner ? Color32{255, 255, 255, 0} : Color32{250, 245, 235, 255});
+            if (x < 32 && y < 32) holed->SetPixel32(x, y, x == 5 && y == 7 ? Color32{0, 0, 0, 0} : Color32{90, 200, 90, 255});
+        }
+    panelPicture->Apply();
+    holed->Apply();
+    struct Case {
+        const char* what;
+        std::shared_ptr<Texture> sprite;
+        ImageType type;
+        float alpha, turn;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"plain colour", nullptr, ImageType::Simple, 1.0f, 0, true},
+        {"a nine-sliced panel with an opaque middle", panelPicture, ImageType::Sliced, 1.0f, 0, true},
+        {"a picture with one clear texel", holed, ImageType::Simple, 1.0f, 0, false},
+        {"a colour just short of opaque", nullptr, ImageType::Simple, 0.99f, 0, false},
+        {"a turned panel", nullptr, ImageType::Simple, 1.0f, 10, false},
+    };
+    GlRenderer& renderer = frontEnd->Renderer();
+    SceneObject* canvas = AddCanvas();
+    // A dimmed backdrop over the whole screen under the panel: drawn around what the panel hides.
+    AddRect(canvas, "Backdrop", {0, 0}, {4000, 4000})->AddComponent<Image>()->color = Color(0.2f, 0.1f, 0.05f, 0.5f);
+    SceneObject* panel = AddRect(canvas, "Panel", {0, 0}, {900, 900});
+    Image* image = panel->AddComponent<Image>();
+    image->border = {32, 32, 32, 32};
+    for (float scale : {1.0f, 0.75f}) {
+        QualitySettings q;
+        q.renderScale = scale;
+        renderer.SetQuality(q);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", render scale " + std::to_string(scale));
+            image->sprite = c.sprite;
+            image->type = c.type;
+            image->color = Color(0.95f, 0.9f, 0.85f, c.alpha);
+            panel->GetTransform().SetRotation(Euler(0, 0, c.turn));
+            auto sceneDraws = [&] {
+                const GlFrameCounters& f = renderer.LastFrame();
+                return f.drawCalls - f.shadowDrawCalls - f.uiDrawCalls;
+            };
+            renderer.SetUiCovers(false);
+            Step();
+            Step();
+            const Frame whole = Capture();
+            const int wholeDraws = sceneDraws();
+            OverdrawFigure wholeCount, coveredCount;
+            const bool counts = renderer.MeasureOverdraw(*world, frontEnd->Width(), frontEnd->Height(), wholeCount);
+            renderer.SetUiCovers(true);
+            Step();
+            const Frame covered = Capture();
+            // The box and the glass in front of it are left out, the covers' depth is one draw.
+            EXPECT_EQ(sceneDraws(), wholeDraws + (c.covers ? -1 : 0));
+            ASSERT_FALSE(covered.rgba.empty());
+            EXPECT_TRUE(covered.rgba == whole.rgba) << "the frame changed";
+            if (counts) {
+                ASSERT_TRUE(renderer.MeasureOverdraw(*world, frontEnd->Width(), frontEnd->Height(), coveredCount));
+                if (c.covers) {
+                    // Each covered pixel: the cover's depth instead of the scene's one or more
+                    // fragments there, and no backdrop.
+                    double covers = 0;
+                    for (const GlUiRenderer::Cover& k : renderer.Ui().Covers()) covers += (k.x1 - k.x0) * (k.y1 - k.y0);
+                    covers /= static_cast<double>(frontEnd->Width()) * frontEnd->Height();
+                    EXPECT_GT(covers, 0.1);
+                    EXPECT_GE(wholeCount.average - coveredCount.average, 1.5 * covers);
+                } else {
+                    EXPECT_DOUBLE_EQ(coveredCount.average, wholeCount.average);
+                }
+            }
+        }
+    }
+}
+
 // The frame's counters: draws and triangles of every pass, the programs made current, binds
 // of what is already bound neither sent nor counted, the shadow map drawn only when it changed,
 // and the memory that pictures and meshes add.
@@ -203,7 +329,7 @@ TEST_F(RenderCostTest, TheFrameCountersCountWhatTheFrameAsks) {
     EXPECT_EQ(first.shadowMapRenders, 1);
     EXPECT_EQ(first.programChanges, 2) << "the shadow program and one lit variant";
     EXPECT_GE(first.textureBytes, renderer.Scene().ShadowMapBytes());
-    EXPECT_EQ(first.bufferBytes, 24 * 12 * 4 + 36 * 4) << "one cube: 24 vertices of 12 floats, 36 indices";
+    EXPECT_EQ(first.bufferBytes, 24 * 28 + 36 * 4) << "one cube: 24 vertices of 28 bytes, 36 indices";
 
     Step();
     const GlFrameCounters still = renderer.LastFrame();
@@ -229,7 +355,7 @@ TEST_F(RenderCostTest, TheFrameCountersCountWhatTheFrameAsks) {
     Step();
     const GlFrameCounters textured = renderer.LastFrame();
     EXPECT_EQ(textured.textureBytes - more.textureBytes, 64 * 64 * 4 * 4 / 3);
-    EXPECT_EQ(textured.bufferBytes - more.bufferBytes, 24 * 12 * 4 + 36 * 4);
+    EXPECT_EQ(textured.bufferBytes - more.bufferBytes, 24 * 28 + 36 * 4);
     EXPECT_GE(textured.programChanges, 3) << "the shadow program, the textured and the plain lit variant";
 }
 
@@ -264,6 +390,135 @@ TEST_F(RenderCostTest, AMovingCasterIsDrawnOverTheStillCastersKeptDepth) {
     EXPECT_EQ(frontEnd->Renderer().LastFrame().shadowDrawCalls, 3);
     const Frame whole = Capture();
     EXPECT_EQ(split.rgba, whole.rgba);
+}
+
+// The measuring mode times the passes a frame draws, and only those; off, nothing is timed.
+TEST_F(RenderCostTest, PassTimingTimesThePassesTheFrameDraws) {
+    AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    GlRenderer& renderer = frontEnd->Renderer();
+    Step();
+    for (int pass = 0; pass < kPassCount; ++pass) EXPECT_EQ(renderer.LastFrame().passMs[pass], 0.0) << GlPassName(pass);
+    renderer.SetPassTiming(true);
+    MeshRenderer* mover = AddBox({0, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+    Step();  // a new caster: the shadow map is drawn again
+    const GlFrameCounters timed = renderer.LastFrame();
+    EXPECT_EQ(timed.shadowMapRenders, 1);
+    EXPECT_GT(timed.passMs[kShadowPass], 0.0);
+    EXPECT_GT(timed.passMs[kOpaquePass], 0.0);
+    EXPECT_EQ(timed.passMs[kTransparentPass], 0.0) << "nothing transparent to draw";
+    EXPECT_EQ(timed.passMs[kStretchPass], 0.0) << "drawn at full size, nothing stretched";
+    renderer.SetPassTiming(false);
+    mover->GetTransform().SetPosition({0.1f, 0.25f, 0});
+    Step();
+    for (int pass = 0; pass < kPassCount; ++pass) EXPECT_EQ(renderer.LastFrame().passMs[pass], 0.0) << GlPassName(pass);
+}
+
+// The scene pass leaves out what its camera cannot see (the shadow pass still draws it where its
+// shadow can fall into the view).
+TEST_F(RenderCostTest, ObjectsOutOfTheCamerasViewAreNotDrawn) {
+    AddCamera({0, 0, -3}, {0, 0, 0}, background);  // 40 degrees high, 540 x 960: about 0.6 each side at the origin
+    Step();
+    const GlFrameCounters empty = frontEnd->Renderer().LastFrame();
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in the middle", {0, 0, 0}, true},
+        {"half over the side edge", {0.75f, 0, 0}, true},
+        {"wholly beyond the side edge", {1.2f, 0, 0}, false},
+        {"above the top edge", {0, 2, 0}, false},
+        {"behind the camera", {0, 0, -5}, false},
+        {"round the camera's near plane", {0, 0, -3}, true},
+        {"beyond the far plane", {0, 0, 60}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshRenderer* box = AddBox(c.at, {0.5f, 0.5f, 0.5f}, Color::Hex(0x4060D0));
+        Step();
+        const GlFrameCounters f = frontEnd->Renderer().LastFrame();
+        EXPECT_EQ(f.drawCalls - empty.drawCalls, c.drawn ? 1 : 0);
+        EXPECT_EQ(f.triangles - empty.triangles, c.drawn ? 12 : 0);
+        world->DestroyImmediate(&box->GetSceneObject());
+    }
+    // Out of the view but between the light and the floor in view: its shadow is drawn.
+    AddLight({0.6f, -1, 0});
+    AddBox({0, -0.8f, 0}, {6, 0.2f, 6}, Color::Hex(0xC0C0C0));
+    AddBox({-1.1f, 0.9f, 0}, {0.4f, 0.4f, 0.4f}, Color::Hex(0x4060D0));
+    Step();
+    const GlFrameCounters lit = frontEnd->Renderer().LastFrame();
+    EXPECT_EQ(lit.shadowDrawCalls, 2) << "the floor and the box out of view cast";
+    EXPECT_EQ(lit.drawCalls - lit.shadowDrawCalls - empty.drawCalls, 1) << "the floor only is drawn in the scene";
+}
+
+// A redraw while one caster moves copies the still depth back and draws the mover only where it
+// was last drawn and where it is now: the map is the one a whole redraw gives, also after the
+// mover jumped across the map (its old place must lose its depth) and into a still box.
+TEST_F(RenderCostTest, APartialShadowUpdateGivesTheMapOfAWholeRedraw) {
+    GlSceneRenderer& scene = frontEnd->Renderer().Scene();
+    std::vector<uint16_t> probe;
+    if (!scene.ReadShadowMap(probe)) GTEST_SKIP() << "the depth map is read back on desktop GL only";
+    AddCamera({0, 2, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    // The tall box stays the caster nearest the light, so the map's box keeps still wherever the mover goes.
+    AddBox({-0.8f, 0.25f, 0.5f}, {0.5f, 1.5f, 0.5f}, Color::Hex(0xD04040));
+    AddBox({1.2f, 0.25f, 1.2f}, {0.5f, 0.5f, 0.5f}, Color::Hex(0x40A040));
+    MeshRenderer* mover = AddBox({0.6f, 0.25f, 0}, {0.3f, 0.4f, 0.3f}, Color::Hex(0x4060D0));
+    for (int i = 0; i < 40; ++i) Step();  // the three boxes keep still from here
+    for (int i = 0; i < 4; ++i) {  // the mover leaves the still set: from here it moves over their kept depth
+        mover->GetTransform().SetPosition({0.6f - 0.02f * static_cast<float>(i), 0.25f, 0});
+        Step();
+    }
+    const int64_t wholeMap = static_cast<int64_t>(scene.ShadowMapSize()) * scene.ShadowMapSize();
+    const float yaw[] = {0, 17, 33};
+    int step = 0;
+    auto moveTo = [&](Vec3 p) {
+        mover->GetTransform().SetPosition(p);
+        mover->GetTransform().SetRotation(Euler(0, yaw[++step % 3], 0));  // a pose of its own each frame
+    };
+    // The map of a whole redraw (every caster, no kept depth) with the mover where it is now.
+    auto wholeRedraw = [&] {
+        scene.SetShadowRefreshOnChange(false);
+        Step();
+        std::vector<uint16_t> map;
+        EXPECT_TRUE(scene.ReadShadowMap(map));
+        scene.SetShadowRefreshOnChange(true);
+        return map;
+    };
+    struct Case {
+        const char* what;
+        Vec3 from, to;
+        double copiedAtMost;  // of the whole map
+    };
+    const Case cases[] = {
+        {"a small step", {0.6f, 0.25f, 0}, {0.55f, 0.25f, 0.02f}, 0.1},
+        {"a jump across the map", {-0.6f, 0.25f, -0.6f}, {1.0f, 0.25f, 0.9f}, 0.9},
+        {"into a still box", {0.2f, 0.25f, -0.4f}, {-0.75f, 0.25f, 0.45f}, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        moveTo(c.from);
+        Step();  // after a whole redraw the whole still depth is copied
+        moveTo(c.to);
+        Step();
+        const GlFrameCounters drawn = frontEnd->Renderer().LastFrame();
+        ASSERT_EQ(drawn.shadowMapRenders, 1);
+        EXPECT_EQ(drawn.shadowDrawCalls, 1) << "the mover only";
+        EXPECT_GT(drawn.shadowTexelsCopied, 0);
+        EXPECT_LE(static_cast<double>(drawn.shadowTexelsCopied), c.copiedAtMost * static_cast<double>(wholeMap))
+            << "a part of the map copied";
+        std::vector<uint16_t> partial;
+        ASSERT_TRUE(scene.ReadShadowMap(partial));
+        const std::vector<uint16_t> whole = wholeRedraw();
+        ASSERT_EQ(partial.size(), whole.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < whole.size(); ++i) differ += partial[i] != whole[i];
+        EXPECT_EQ(differ, 0u) << "texels unlike the whole redraw's";
+    }
 }
 
 // Overdraw counts the fragments that pass the depth test: an opaque sheet hides the one behind
