@@ -110,6 +110,10 @@ private:
     struct Item {
         const GlMeshBuffers* buffers;
         uint32_t first, count;
+        // What the shadow pass draws for it: the same range, or a renderer's shadow mesh whole
+        // (on its first casting slot; its other slots then draw nothing there, count 0).
+        const GlMeshBuffers* shadowBuffers;
+        uint32_t shadowFirst, shadowCount;
         Mat4 model;
         Vec3 centre;  // world-space bounds centre, for sorting
         Vec3 boundsMin, boundsMax;
