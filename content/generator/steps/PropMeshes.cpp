@@ -187,31 +187,34 @@ void Mixer(ContentContext& ctx) {
 
 // One beater: its spin axis is its local z (the beater turns about its own forward axis), from
 // the socket at z = 0 to the tip at z = 0.22. Hang it with rotation (90, 0, 0) to point down.
-void Beater(ContentContext& ctx) {
-    MeshBuilder b("mixer_beater");
+// `sides` round each wire and `steps` along each half loop: the scene's mesh is round at 8 by 16;
+// the shadow pass draws the same wires at 4 by 8 ("mixer_beater_shadow", a quarter of the
+// triangles for the same outline in the map, where a wire is about a texel wide).
+void Beater(ContentContext& ctx, const char* name, int sides, int steps) {
+    MeshBuilder b(name);
     b.UseSlot("MixerMetal");
-    shapes::Tube(b, {{0, 0, 0}, {0, 0, 0.13f}}, 0.006f, 10);
+    shapes::Tube(b, {{0, 0, 0}, {0, 0, 0.13f}}, 0.006f, sides + 2);
     const int loops = 4;
     for (int i = 0; i < loops; ++i) {
         float a = kPi * i / loops;
         Vec3 dir{std::cos(a), std::sin(a), 0};
         std::vector<Vec3> path;
-        for (int k = 0; k <= 16; ++k) {
+        for (int k = 0; k <= steps; ++k) {
             // A loop through the axis: out on one side, round the tip and back on the other.
-            float t = kPi * k / 16.0f;
+            float t = kPi * static_cast<float>(k) / static_cast<float>(steps);
             float r = 0.03f * std::sin(t) * (1.0f - 0.25f * std::cos(t));
             float z = 0.115f + 0.1f * (1.0f - std::cos(t)) * 0.5f;
             path.push_back(dir * r + Vec3{0, 0, z});
         }
-        for (int k = 15; k >= 0; --k) {
+        for (int k = steps - 1; k >= 0; --k) {
             Vec3 q = path[static_cast<size_t>(k)];
             path.push_back({-q.x, -q.y, q.z});
         }
         path.back() = path.back() + Vec3{0, 0, 0.001f * i};  // keep the ends apart
-        shapes::Tube(b, path, 0.0035f, 8);
+        shapes::Tube(b, path, 0.0035f, sides);
     }
     b.SetTransform(Mat4::TRS({0, 0, 0.11f}, Euler(90, 0, 0), Vec3::One()));
-    shapes::Cylinder(b, 0.011f, 0.012f, 0.003f, 14);  // collar where the wires meet
+    shapes::Cylinder(b, 0.011f, 0.012f, 0.003f, sides + 6);  // collar where the wires meet
     b.ResetTransform();
     b.ComputeNormals();
     MeshExtras extras;
@@ -313,7 +316,8 @@ void WritePropMeshes(ContentContext& ctx) {
     Jug(ctx);
     JugWater(ctx);
     Mixer(ctx);
-    Beater(ctx);
+    Beater(ctx, "mixer_beater", 8, 16);
+    Beater(ctx, "mixer_beater_shadow", 4, 8);
     Knives(ctx);
 }
 
