@@ -151,12 +151,15 @@ void JugWater(ContentContext& ctx) {
 }
 
 // The hand mixer's body, lying along x with its beater sockets underneath. Origin under the
-// body's middle; the beaters hang from the "beater_left"/"beater_right" points.
-void Mixer(ContentContext& ctx) {
-    MeshBuilder b("mixer");
+// body's middle; the beaters hang from the "beater_left"/"beater_right" points. `round` is the
+// segments round the body: 24 for the scene's mesh, 16 for "mixer_shadow", the one it casts its
+// shadow with (every round part with two thirds of the segments, or fewer where it is small).
+void Mixer(ContentContext& ctx, const char* name, int round) {
+    const bool plain = round < 24;
+    MeshBuilder b(name);
     b.UseSlot("MixerBody");
     b.SetTransform(Mat4::TRS({0, 0.13f, 0}, Euler(0, 0, 90), Vec3{0.9f, 1.0f, 0.82f}));
-    shapes::Capsule(b, 0.08f, 0.34f, 24);
+    shapes::Capsule(b, 0.08f, 0.34f, round);
     b.ResetTransform();
     shapes::Tube(b,
                  {{-0.11f, 0.17f, 0},
@@ -166,15 +169,15 @@ void Mixer(ContentContext& ctx) {
                   {0.1f, 0.26f, 0},
                   {0.135f, 0.2f, 0},
                   {0.14f, 0.16f, 0}},
-                 0.024f, 14);
+                 0.024f, plain ? 10 : 14);
     b.UseSlot("MixerTrim");
     b.SetTransform(Mat4::TRS({0.12f, 0.13f, 0}, Euler(0, 0, 90), Vec3::One()));
-    shapes::Cylinder(b, 0.072f, 0.03f, 0.01f, 24);  // a band round the nose
+    shapes::Cylinder(b, 0.072f, 0.03f, 0.01f, round);  // a band round the nose
     b.SetTransform(Mat4::TRS({-0.06f, 0.288f, 0}, Quat::Identity(), Vec3::One()));
-    shapes::RoundedBox(b, {0.05f, 0.02f, 0.03f}, 0.009f, 2);  // the speed switch
+    shapes::RoundedBox(b, {0.05f, 0.02f, 0.03f}, 0.009f, plain ? 1 : 2);  // the speed switch
     for (float z : {-0.035f, 0.035f}) {
         b.SetTransform(Mat4::TRS({-0.03f, 0.045f, z}, Quat::Identity(), Vec3::One()));
-        shapes::Cylinder(b, 0.016f, 0.03f, 0.005f, 16);  // sockets
+        shapes::Cylinder(b, 0.016f, 0.03f, 0.005f, plain ? 10 : 16);  // sockets
     }
     b.ResetTransform();
     b.ComputeNormals();
@@ -315,7 +318,8 @@ void WritePropMeshes(ContentContext& ctx) {
     Bowls(ctx);
     Jug(ctx);
     JugWater(ctx);
-    Mixer(ctx);
+    Mixer(ctx, "mixer", 24);
+    Mixer(ctx, "mixer_shadow", 16);
     Beater(ctx, "mixer_beater", 8, 16);
     Beater(ctx, "mixer_beater_shadow", 4, 8);
     Knives(ctx);
