@@ -272,7 +272,7 @@ void GlSceneRenderer::Collect(const World& world, const Camera& camera) {
             b = meshes_.Skinned(*sk);  // world-space vertices
         } else if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
             b = meshes_.Static(mr->mesh);
-            if (b && mr->shadowMesh && r->castShadows) proxy = meshes_.Static(mr->shadowMesh);
+            if (b && shadowMeshes_ && mr->shadowMesh && r->castShadows) proxy = meshes_.Static(mr->shadowMesh);
             model = r->GetTransform().LocalToWorld();
         }
         if (!b) continue;

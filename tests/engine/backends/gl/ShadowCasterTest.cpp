@@ -69,19 +69,21 @@ TEST_F(ShadowCasterTest, AShadowMeshIsDrawnInTheShadowPassOnly) {
     const Vec3 drop{0.25f, -0.75f, 0.35f}, lit{0.1f, -0.49f, -1.2f};
     struct Case {
         const char* what;
-        bool proxy, casts;
+        bool proxy, casts, shadowMeshesOn;
         bool shadowUnderBox, shadowUnderProxy;
     };
     const Case cases[] = {
-        {"no shadow mesh", false, true, true, false},
-        {"a shadow mesh aside", true, true, false, true},
-        {"a shadow mesh on a renderer that casts no shadow", true, false, false, false},
+        {"no shadow mesh", false, true, true, true, false},
+        {"a shadow mesh aside", true, true, true, false, true},
+        {"a shadow mesh on a renderer that casts no shadow", true, false, true, false, false},
+        {"a shadow mesh with shadow meshes turned off", true, true, false, true, false},
     };
     GlSceneRenderer& scene = frontEnd->Renderer().Scene();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         box->shadowMesh = c.proxy ? aside : nullptr;
         box->castShadows = c.casts;
+        scene.SetShadowMeshes(c.shadowMeshesOn);
         const int64_t passes = scene.ShadowPasses();
         Step();
         const Frame f = Capture();
