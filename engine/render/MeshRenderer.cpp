@@ -8,7 +8,7 @@ namespace knead {
 KNEAD_REGISTER_COMPONENT(MeshRenderer);
 
 void MeshRenderer::Reflect(Fields& f) {
-    f("mesh", mesh);
+    f("mesh", mesh)("shadowMesh", shadowMesh);
     Renderer::Reflect(f);
 }
 

@@ -59,6 +59,9 @@ class MeshRenderer : public Renderer {
   public:
     void Reflect(Fields& f) override;
     std::shared_ptr<Mesh> mesh;
+    // Optional: a plainer mesh of the same outline that the shadow pass draws in place of `mesh`
+    // (all of it, for the renderer's first shadow-casting slot); the scene pass never draws it.
+    std::shared_ptr<Mesh> shadowMesh;
 };
 
 }  // namespace knead

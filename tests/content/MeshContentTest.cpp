@@ -60,6 +60,7 @@ Vec3 BonePosition(const Mesh& m, size_t bone) {
 struct Drawn {
     std::string mesh;
     std::vector<std::string> materials;
+    std::string shadowMesh;  // a MeshRenderer's, or empty
 };
 std::vector<Drawn> DrawnIn(const std::string& file) {
     std::ifstream in(fs::path(ContentDir()) / file);
@@ -72,6 +73,8 @@ std::vector<Drawn> DrawnIn(const std::string& file) {
             const Json& fields = c.value("fields", Json::object());
             Drawn d;
             d.mesh = fields.value("mesh", fields.value("sharedMesh", std::string()));
+            if (fields.contains("shadowMesh") && fields["shadowMesh"].is_string())
+                d.shadowMesh = fields["shadowMesh"].get<std::string>();
             if (d.mesh.empty() || !fields.contains("materials")) continue;
             for (const Json& m : fields["materials"])
                 if (m.is_string()) d.materials.push_back(m.get<std::string>());
@@ -87,6 +90,57 @@ bool NormalMapped(const std::vector<std::string>& materialPaths, bool byName = t
         if (material && material->IsKeywordEnabled("_NORMALMAP")) return true;
     }
     return false;
+}
+
+// What a mesh covers seen along one of its axes: cells of `cell` metres over [lo, hi] across
+// the other two, set where a cell's centre lies in a triangle.
+struct Coverage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> cells;
+    bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && cells[size_t(y) * size_t(width) + size_t(x)]; }
+};
+Coverage Outline(const Mesh& m, int axis, Vec3 lo, Vec3 hi, float cell) {
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    auto along = [](Vec3 p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; };
+    Coverage c;
+    c.width = static_cast<int>(std::ceil((along(hi, u) - along(lo, u)) / cell)) + 1;
+    c.height = static_cast<int>(std::ceil((along(hi, v) - along(lo, v)) / cell)) + 1;
+    c.cells.assign(size_t(c.width) * size_t(c.height), 0);
+    for (const auto& sub : m.subMeshes)
+        for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+            Vec2 q[3];
+            for (int j = 0; j < 3; ++j) {
+                Vec3 p = m.positions[sub[t + size_t(j)]];
+                q[j] = {(along(p, u) - along(lo, u)) / cell, (along(p, v) - along(lo, v)) / cell};
+            }
+            const float area = (q[1].x - q[0].x) * (q[2].y - q[0].y) - (q[2].x - q[0].x) * (q[1].y - q[0].y);
+            if (std::fabs(area) < 1e-9f) continue;
+            const int x0 = std::max(0, static_cast<int>(std::floor(std::min({q[0].x, q[1].x, q[2].x}))));
+            const int x1 = std::min(c.width - 1, static_cast<int>(std::ceil(std::max({q[0].x, q[1].x, q[2].x}))));
+            const int y0 = std::max(0, static_cast<int>(std::floor(std::min({q[0].y, q[1].y, q[2].y}))));
+            const int y1 = std::min(c.height - 1, static_cast<int>(std::ceil(std::max({q[0].y, q[1].y, q[2].y}))));
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                    auto side = [&](Vec2 a, Vec2 b) { return ((b.x - a.x) * (py - a.y) - (px - a.x) * (b.y - a.y)) * area; };
+                    if (side(q[0], q[1]) >= 0 && side(q[1], q[2]) >= 0 && side(q[2], q[0]) >= 0)
+                        c.cells[size_t(y) * size_t(c.width) + size_t(x)] = 1;
+                }
+        }
+    return c;
+}
+// Covered cells of `a` farther than `reach` cells (in x or y) from every covered cell of `b`.
+size_t CellsBeyond(const Coverage& a, const Coverage& b, int reach) {
+    size_t beyond = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (!a.At(x, y)) continue;
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx) near = b.At(x + dx, y + dy);
+            beyond += !near;
+        }
+    return beyond;
 }
 
 bool IsFlat(const std::string& name) {
@@ -449,6 +503,47 @@ TEST_F(MeshContent, BeatersSpinAboutTheirOwnForwardAxis) {
     EXPECT_NEAR(lo.y + hi.y, 0.0f, 2e-3f);
     EXPECT_NEAR(lo.z, 0.0f, 1e-3f) << "the socket end is at the origin";
     EXPECT_GT(hi.z, 0.15f);
+}
+
+// A renderer's shadow mesh stands in for its mesh in the shadow pass, whose map box and redrawn
+// part are fitted to the mesh's bounds: it lies inside them, costs fewer triangles, and has the
+// mesh's outline seen along each axis to within 2 mm (the beaters' wires are 7 mm thick).
+TEST_F(MeshContent, ShadowMeshesThrowTheirMeshsOutline) {
+    std::vector<std::string> files = ListContent("scenes", ".json");
+    for (const std::string& t : ListContent("templates", ".json")) files.push_back(t);
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (const std::string& file : files)
+        for (const Drawn& d : DrawnIn(file))
+            if (!d.shadowMesh.empty()) pairs.insert({d.mesh, d.shadowMesh});
+    EXPECT_FALSE(pairs.empty()) << "the mixer's beaters cast with a plainer mesh";
+    const float cell = 0.25e-3f, tolerance = 2e-3f;
+    for (const auto& [meshPath, shadowPath] : pairs) {
+        SCOPED_TRACE(meshPath + " cast as " + shadowPath);
+        auto mesh = AssetStore::Load<Mesh>(meshPath);
+        auto shadow = AssetStore::Load<Mesh>(shadowPath);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_NE(shadow, nullptr);
+        auto triangles = [](const Mesh& m) {
+            size_t n = 0;
+            for (const auto& sub : m.subMeshes) n += sub.size() / 3;
+            return n;
+        };
+        EXPECT_LT(triangles(*shadow), triangles(*mesh));
+        const Vec3 lo = mesh->BoundsMin(), hi = mesh->BoundsMax();
+        const float slack = 1e-4f;
+        for (const Vec3& p : shadow->positions) {
+            const bool inside = p.x >= lo.x - slack && p.y >= lo.y - slack && p.z >= lo.z - slack &&
+                                p.x <= hi.x + slack && p.y <= hi.y + slack && p.z <= hi.z + slack;
+            ASSERT_TRUE(inside) << "a vertex outside the mesh's bounds: " << p.x << ", " << p.y << ", " << p.z;
+        }
+        const int reach = static_cast<int>(std::lround(tolerance / cell));
+        for (int axis = 0; axis < 3; ++axis) {
+            SCOPED_TRACE("seen along axis " + std::to_string(axis));
+            const Coverage full = Outline(*mesh, axis, lo, hi, cell), plain = Outline(*shadow, axis, lo, hi, cell);
+            EXPECT_EQ(CellsBeyond(full, plain, reach), 0u) << "the mesh shows where the shadow mesh does not";
+            EXPECT_EQ(CellsBeyond(plain, full, reach), 0u) << "the shadow mesh shows where the mesh does not";
+        }
+    }
 }
 
 TEST_F(MeshContent, ShopItemsDifferAtAGlance) {

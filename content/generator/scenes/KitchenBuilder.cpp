@@ -27,8 +27,10 @@ int AddMesh(SceneWriter& s, const std::string& name, int parent, const std::stri
             Vec3 position, Vec3 euler = {}) {
     const MeshInfo& info = MeshRegistry::Get(mesh);
     int id = s.AddObject(name, parent, position, euler);
-    s.AddComponent(id, "MeshRenderer",
-                   Json{{"mesh", info.path}, {"materials", info.MaterialPaths()}});
+    Json renderer{{"mesh", info.path}, {"materials", info.MaterialPaths()}};
+    // A mesh with a plainer twin of the same outline casts its shadow with that.
+    if (const MeshInfo* shadow = MeshRegistry::Find(mesh + "_shadow")) renderer["shadowMesh"] = shadow->path;
+    s.AddComponent(id, "MeshRenderer", renderer);
     return id;
 }
 

@@ -151,12 +151,15 @@ void JugWater(ContentContext& ctx) {
 }
 
 // The hand mixer's body, lying along x with its beater sockets underneath. Origin under the
-// body's middle; the beaters hang from the "beater_left"/"beater_right" points.
-void Mixer(ContentContext& ctx) {
-    MeshBuilder b("mixer");
+// body's middle; the beaters hang from the "beater_left"/"beater_right" points. `round` is the
+// segments round the body: 24 for the scene's mesh, 16 for "mixer_shadow", the one it casts its
+// shadow with (every round part with two thirds of the segments, or fewer where it is small).
+void Mixer(ContentContext& ctx, const char* name, int round) {
+    const bool plain = round < 24;
+    MeshBuilder b(name);
     b.UseSlot("MixerBody");
     b.SetTransform(Mat4::TRS({0, 0.13f, 0}, Euler(0, 0, 90), Vec3{0.9f, 1.0f, 0.82f}));
-    shapes::Capsule(b, 0.08f, 0.34f, 24);
+    shapes::Capsule(b, 0.08f, 0.34f, round);
     b.ResetTransform();
     shapes::Tube(b,
                  {{-0.11f, 0.17f, 0},
@@ -166,15 +169,15 @@ void Mixer(ContentContext& ctx) {
                   {0.1f, 0.26f, 0},
                   {0.135f, 0.2f, 0},
                   {0.14f, 0.16f, 0}},
-                 0.024f, 14);
+                 0.024f, plain ? 10 : 14);
     b.UseSlot("MixerTrim");
     b.SetTransform(Mat4::TRS({0.12f, 0.13f, 0}, Euler(0, 0, 90), Vec3::One()));
-    shapes::Cylinder(b, 0.072f, 0.03f, 0.01f, 24);  // a band round the nose
+    shapes::Cylinder(b, 0.072f, 0.03f, 0.01f, round);  // a band round the nose
     b.SetTransform(Mat4::TRS({-0.06f, 0.288f, 0}, Quat::Identity(), Vec3::One()));
-    shapes::RoundedBox(b, {0.05f, 0.02f, 0.03f}, 0.009f, 2);  // the speed switch
+    shapes::RoundedBox(b, {0.05f, 0.02f, 0.03f}, 0.009f, plain ? 1 : 2);  // the speed switch
     for (float z : {-0.035f, 0.035f}) {
         b.SetTransform(Mat4::TRS({-0.03f, 0.045f, z}, Quat::Identity(), Vec3::One()));
-        shapes::Cylinder(b, 0.016f, 0.03f, 0.005f, 16);  // sockets
+        shapes::Cylinder(b, 0.016f, 0.03f, 0.005f, plain ? 10 : 16);  // sockets
     }
     b.ResetTransform();
     b.ComputeNormals();
@@ -187,31 +190,34 @@ void Mixer(ContentContext& ctx) {
 
 // One beater: its spin axis is its local z (the beater turns about its own forward axis), from
 // the socket at z = 0 to the tip at z = 0.22. Hang it with rotation (90, 0, 0) to point down.
-void Beater(ContentContext& ctx) {
-    MeshBuilder b("mixer_beater");
+// `sides` round each wire and `steps` along each half loop: the scene's mesh is round at 8 by 16;
+// the shadow pass draws the same wires at 4 by 8 ("mixer_beater_shadow", a quarter of the
+// triangles for the same outline in the map, where a wire is about a texel wide).
+void Beater(ContentContext& ctx, const char* name, int sides, int steps) {
+    MeshBuilder b(name);
     b.UseSlot("MixerMetal");
-    shapes::Tube(b, {{0, 0, 0}, {0, 0, 0.13f}}, 0.006f, 10);
+    shapes::Tube(b, {{0, 0, 0}, {0, 0, 0.13f}}, 0.006f, sides + 2);
     const int loops = 4;
     for (int i = 0; i < loops; ++i) {
         float a = kPi * i / loops;
         Vec3 dir{std::cos(a), std::sin(a), 0};
         std::vector<Vec3> path;
-        for (int k = 0; k <= 16; ++k) {
+        for (int k = 0; k <= steps; ++k) {
             // A loop through the axis: out on one side, round the tip and back on the other.
-            float t = kPi * k / 16.0f;
+            float t = kPi * static_cast<float>(k) / static_cast<float>(steps);
             float r = 0.03f * std::sin(t) * (1.0f - 0.25f * std::cos(t));
             float z = 0.115f + 0.1f * (1.0f - std::cos(t)) * 0.5f;
             path.push_back(dir * r + Vec3{0, 0, z});
         }
-        for (int k = 15; k >= 0; --k) {
+        for (int k = steps - 1; k >= 0; --k) {
             Vec3 q = path[static_cast<size_t>(k)];
             path.push_back({-q.x, -q.y, q.z});
         }
         path.back() = path.back() + Vec3{0, 0, 0.001f * i};  // keep the ends apart
-        shapes::Tube(b, path, 0.0035f, 8);
+        shapes::Tube(b, path, 0.0035f, sides);
     }
     b.SetTransform(Mat4::TRS({0, 0, 0.11f}, Euler(90, 0, 0), Vec3::One()));
-    shapes::Cylinder(b, 0.011f, 0.012f, 0.003f, 14);  // collar where the wires meet
+    shapes::Cylinder(b, 0.011f, 0.012f, 0.003f, sides + 6);  // collar where the wires meet
     b.ResetTransform();
     b.ComputeNormals();
     MeshExtras extras;
@@ -312,8 +318,10 @@ void WritePropMeshes(ContentContext& ctx) {
     Bowls(ctx);
     Jug(ctx);
     JugWater(ctx);
-    Mixer(ctx);
-    Beater(ctx);
+    Mixer(ctx, "mixer", 24);
+    Mixer(ctx, "mixer_shadow", 16);
+    Beater(ctx, "mixer_beater", 8, 16);
+    Beater(ctx, "mixer_beater_shadow", 4, 8);
     Knives(ctx);
 }
 

@@ -50,6 +50,9 @@ bool GlRenderer::Init(std::string& error) {
         scene_.SetViewCulling(false);
         scene_.SetPartialShadowUpdate(false);
     }
+    // KNEAD_SHADOW_MESHES=0: every renderer casts with its own mesh, none with its shadow mesh.
+    if (const char* meshes = std::getenv("KNEAD_SHADOW_MESHES"); meshes && std::strcmp(meshes, "0") == 0)
+        scene_.SetShadowMeshes(false);
     if (!ui_.Init(gles_, textures_, error)) return false;
     scene_.SetCounters(&counters_);
     ui_.SetCounters(&counters_);

@@ -25,6 +25,7 @@ void GlSceneRenderer::PrewarmRenderer(const Renderer& r, bool shadows, uint32_t&
         b = meshes_.Skinned(*sk);
     } else if (const auto* mr = dynamic_cast<const MeshRenderer*>(&r)) {
         b = meshes_.Static(mr->mesh);
+        if (mr->shadowMesh && mr->castShadows) meshes_.Static(mr->shadowMesh);
     }
     const size_t slots = b ? b->subMeshes.size() : r.sharedMaterials.size();
     for (size_t s = 0; s < slots; ++s) {

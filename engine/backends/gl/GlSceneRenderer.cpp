@@ -328,14 +328,17 @@ void GlSceneRenderer::Collect(const World& world, const Camera& camera) {
     for (Renderer* r : rw->Renderers()) {
         if (!r->IsDrawn() || !LayerVisible(camera.cullingMask, r->GetSceneObject().layer)) continue;
         const GlMeshBuffers* b = nullptr;
+        const GlMeshBuffers* proxy = nullptr;
         Mat4 model;
         if (auto* sk = dynamic_cast<SkinnedMesh*>(r)) {
             b = meshes_.Skinned(*sk);  // world-space vertices
         } else if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
             b = meshes_.Static(mr->mesh);
+            if (b && shadowMeshes_ && mr->shadowMesh && r->castShadows) proxy = meshes_.Static(mr->shadowMesh);
             model = r->GetTransform().LocalToWorld();
         }
         if (!b) continue;
+        bool proxyTaken = false;
         const bool hidden = hidden_.Contains(r->GetTransform());
         Vec3 lo, hi;
         TransformBounds(model, b->boundsMin, b->boundsMax, lo, hi);
@@ -356,6 +359,16 @@ void GlSceneRenderer::Collect(const World& world, const Camera& camera) {
             item.renderer = r;
             item.slot = static_cast<uint32_t>(s);
             Resolve(item, *r, static_cast<int>(s), m);
+            item.shadowBuffers = b;
+            item.shadowFirst = item.first;
+            item.shadowCount = item.count;
+            if (proxy && item.castShadows) {
+                item.shadowBuffers = proxy;
+                // Its slots' ranges follow each other from index 0: the whole mesh is one draw.
+                item.shadowFirst = 0;
+                item.shadowCount = proxyTaken ? 0 : proxy->subMeshes.back().first + proxy->subMeshes.back().count;
+                proxyTaken = true;
+            }
             items_.push_back(item);
         }
     }
@@ -536,15 +549,15 @@ bool GlSceneRenderer::ReadShadowMap(std::vector<uint16_t>& depth) {
 int GlSceneRenderer::DrawCasters(bool moving) {
     int drawn = 0;
     for (const Item& it : items_) {
-        if (!it.inShadowMap || it.moving != moving) continue;
+        if (!it.inShadowMap || it.moving != moving || !it.shadowCount) continue;
         state_.SetCulling(cullBackFaces_ && !it.doubleSided);
         shadowProgram_.SetMat4("uModel", it.model);
-        state_.BindVertexArray(it.buffers->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(it.first) * sizeof(uint32_t)));
+        state_.BindVertexArray(it.shadowBuffers->vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.shadowCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(it.shadowFirst) * sizeof(uint32_t)));
         ++drawCalls_;
         if (counters_) {
-            counters_->AddDraw(it.count / 3);
+            counters_->AddDraw(it.shadowCount / 3);
             ++counters_->shadowDrawCalls;
         }
         ++drawn;
@@ -578,7 +591,7 @@ void GlSceneRenderer::TakeCasterMotion() {
         if (!it.inShadowMap) continue;
         const uint64_t key = reinterpret_cast<uintptr_t>(it.renderer) * 31u + it.slot;
         Caster& c = casters_[key];
-        const uint64_t pose = CasterPose(it.buffers, it.buffers->contentVersion, it.first, it.count, it.doubleSided, it.model);
+        const uint64_t pose = CasterPose(it.shadowBuffers, it.shadowBuffers->contentVersion, it.shadowFirst, it.shadowCount, it.doubleSided, it.model);
         if (c.seen == 0 || c.pose != pose) {
             c.pose = pose;
             c.changed = frame_;
@@ -595,7 +608,7 @@ void GlSceneRenderer::TakeCasterMotion() {
 uint64_t GlSceneRenderer::StillSignature(const Mat4& lightViewProj) const {
     uint64_t h = CasterPose(nullptr, static_cast<uint64_t>(shadowSize_), 0, 0, cullBackFaces_, lightViewProj);
     for (const Item& it : items_)
-        if (it.inShadowMap && !it.moving) h = (h ^ CasterPose(it.buffers, it.buffers->contentVersion, it.first, it.count, it.doubleSided, it.model)) * 1099511628211ull;
+        if (it.inShadowMap && !it.moving) h = (h ^ CasterPose(it.shadowBuffers, it.shadowBuffers->contentVersion, it.shadowFirst, it.shadowCount, it.doubleSided, it.model)) * 1099511628211ull;
     return h;
 }
 
@@ -614,10 +627,10 @@ uint64_t GlSceneRenderer::ShadowSignature(const Mat4& lightViewProj) const {
     mix(lightViewProj.m, sizeof lightViewProj.m);
     for (const Item& it : items_) {
         if (!it.inShadowMap) continue;
-        mixValue(it.buffers);
-        mixValue(it.buffers->contentVersion);
-        mixValue(it.first);
-        mixValue(it.count);
+        mixValue(it.shadowBuffers);
+        mixValue(it.shadowBuffers->contentVersion);
+        mixValue(it.shadowFirst);
+        mixValue(it.shadowCount);
         mixValue(it.doubleSided);
         mix(it.model.m, sizeof it.model.m);
     }

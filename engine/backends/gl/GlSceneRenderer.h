@@ -98,6 +98,9 @@ public:
     // redraw and cover now (default), or copy the whole still depth on every redraw (tests
     // compare the two maps).
     void SetPartialShadowUpdate(bool on) { partialShadowUpdate_ = on; }
+    // Cast each MeshRenderer's shadow with its `shadowMesh` where it has one (default), or with
+    // its own mesh (measurements compare the two).
+    void SetShadowMeshes(bool on) { shadowMeshes_ = on; }
     // The shadow map's depth, a row of shadowSize texels after another from the bottom, at
     // 16 bits; false where a depth texture cannot be read back (GLES). For tests.
     bool ReadShadowMap(std::vector<uint16_t>& depth);
@@ -119,6 +122,10 @@ private:
     struct Item {
         const GlMeshBuffers* buffers;
         uint32_t first, count;
+        // What the shadow pass draws for it: the same range, or a renderer's shadow mesh whole
+        // (on its first casting slot; its other slots then draw nothing there, count 0).
+        const GlMeshBuffers* shadowBuffers;
+        uint32_t shadowFirst, shadowCount;
         Mat4 model;
         Vec3 centre;  // world-space bounds centre, for sorting
         Vec3 boundsMin, boundsMax;
@@ -213,6 +220,7 @@ private:
     MapRect dirty_;
     bool partialShadowUpdate_ = true;
     bool viewCulling_ = true;
+    bool shadowMeshes_ = true;
     int64_t shadowPasses_ = 0;
     int64_t stillCasterDraws_ = 0;
     bool cullBackFaces_ = true;
