@@ -543,14 +543,15 @@ TEST_F(RenderCostTest, CastersOfOneMeshAreDrawnInstancedIntoTheSameShadowMap) {
     }
     scene.SetShadowRefreshOnChange(false);  // the whole map every frame
     struct Drawn {
-        int64_t shadowDraws;
+        int64_t shadowDraws, sceneDraws;
         std::vector<uint16_t> map;
         Frame picture;
     };
     auto draw = [&](bool instanced) {
         scene.SetShadowInstancing(instanced);
         Step();
-        Drawn d{frontEnd->Renderer().LastFrame().shadowDrawCalls, {}, Capture()};
+        const GlFrameCounters& c = frontEnd->Renderer().LastFrame();
+        Drawn d{c.shadowDrawCalls, c.drawCalls - c.shadowDrawCalls - c.uiDrawCalls, {}, Capture()};
         if (readable) {
             EXPECT_TRUE(scene.ReadShadowMap(d.map));
         }
@@ -565,6 +566,8 @@ TEST_F(RenderCostTest, CastersOfOneMeshAreDrawnInstancedIntoTheSameShadowMap) {
     for (MeshRenderer* r : boxes) r->castShadows = false;
     const Drawn unshadowed = draw(true);
     EXPECT_EQ(unshadowed.shadowDraws, 1);
+    EXPECT_EQ(unshadowed.sceneDraws, separate.sceneDraws) << "casting no shadow, the boxes are still drawn";
+    EXPECT_EQ(instanced.sceneDraws, separate.sceneDraws);
     EXPECT_NE(unshadowed.picture.rgba, instanced.picture.rgba);
 }
 
