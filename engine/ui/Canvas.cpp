@@ -23,7 +23,7 @@ std::vector<Canvas*>& Registry() {
 }  // namespace
 
 void Canvas::Reflect(Fields& f) {
-    f("referenceResolution", referenceResolution)("matchWidthOrHeight", matchWidthOrHeight)(
+    f("referenceResolution", referenceResolution)("matchWidthOrHeight", matchWidthOrHeight)("fitInside", fitInside)(
         "sortOrder", sortOrder)("overrideSorting", overrideSorting);
 }
 
@@ -42,6 +42,7 @@ float Canvas::ScaleFactor() const {
     Vec2 ref = root->referenceResolution;
     Vec2 screen = Screen::Size();
     if (ref.x <= 0 || ref.y <= 0) return 1.0f;
+    if (root->fitInside) return std::min(screen.x / ref.x, screen.y / ref.y);
     float byWidth = std::log2(screen.x / ref.x);
     float byHeight = std::log2(screen.y / ref.y);
     float m = Clamp01(root->matchWidthOrHeight);

@@ -24,6 +24,10 @@ class Canvas : public Component {
     Vec2 referenceResolution{1080, 1920};
     // 0 scales to match the screen's width, 1 its height; between, a logarithmic blend.
     float matchWidthOrHeight = 0;
+    // Fits the reference rectangle inside the screen instead: by the width on screens narrower
+    // than it, by the height on wider ones (a tablet), so the layout keeps its place from top
+    // to bottom and gains room at the sides. matchWidthOrHeight is then not used.
+    bool fitInside = false;
     // Canvases draw in ascending order; the last drawn is on top and is hit first.
     int sortOrder = 0;
     // A canvas under another canvas draws with its parent unless this is set.

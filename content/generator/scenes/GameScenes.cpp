@@ -17,7 +17,8 @@ void AddLoaderTitle(SceneWriter& s) {
     s.Object(camera)["tag"] = "MainCamera";
     s.AddComponent(camera, "Camera", Json{{"backgroundColor", ToJson(palette::kWall)}});
     int canvas = s.AddObject("Canvas");
-    s.AddComponent(canvas, "Canvas", Json{{"referenceResolution", Json::array({1080, 1920})}});
+    // Fitted inside the screen: by the width on phones, by the height on a tablet.
+    s.AddComponent(canvas, "Canvas", Json{{"referenceResolution", Json::array({1080, 1920})}, {"fitInside", true}});
     int loaf = s.AddObject("Loaf", canvas);
     s.AddComponent(loaf, "RectTransform", mainui::Centered(0, 180, 420, 420));
     s.AddComponent(loaf, "Image", Json{{"sprite", "textures/ui/bake_right.png"}, {"raycastTarget", false}});

@@ -17,10 +17,13 @@ struct Pose {
     Quat rotation = Quat::Identity();
 };
 
-// animator_BakingStage, on the baking rig: "ToStove" plays when the animator is enabled (the
-// carrier at `carrier` below the rig goes from `board` up and into `oven`); "MoveToSlicingTable"
-// brings it back to `board` and fires OnBreadFall on landing. Poses in the rig's space.
-std::string WriteBakingStage(ContentContext& ctx, const std::string& carrier, const Pose& board, const Pose& oven);
+// animator_BakingStage, on the stove: "ToStove" plays when the animator is enabled (the carrier
+// at `carrier` below the stove goes from `board` up and into `oven`, the oven's door at `door`,
+// closed at rest, swinging open down toward the front before the dough reaches it and shut
+// behind it); "MoveToSlicingTable" brings the carrier back to `board` and fires OnBreadFall on
+// landing. Poses in the stove's space; an empty `door` swings none.
+std::string WriteBakingStage(ContentContext& ctx, const std::string& carrier, const std::string& door, const Pose& board,
+                             const Pose& oven);
 
 // animator_SliceStage, on the slicing rig: "Rest" by default, "KnifeMoveToBread" lifts the knife
 // rig at `rig` from `rest` to `over` the loaf, "Final" holds it there for the last view.

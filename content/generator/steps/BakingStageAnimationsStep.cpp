@@ -39,15 +39,28 @@ Json Path(const std::string& path, std::initializer_list<std::pair<float, Pose>>
 
 Pose Above(const Pose& p, float lift) { return {p.position + Vec3{0, lift, 0}, p.rotation}; }
 
+// The door's swing: closed (as authored) or turned about its hinge until it lies nearly flat,
+// its top toward the front (-z).
+Json DoorSwing(const std::string& door, std::initializer_list<std::pair<float, bool>> keys) {
+    const Quat open = Euler(-84, 0, 0);
+    Json rotations = Json::array();
+    for (const auto& [t, isOpen] : keys) rotations.push_back(Key(t, ToJson(isOpen ? open : Quat::Identity())));
+    return Curve(door, "localRotation", std::move(rotations));
+}
+
 }  // namespace
 
-std::string WriteBakingStage(ContentContext& ctx, const std::string& carrier, const Pose& board, const Pose& oven) {
-    // Up off the board, across in front of the open oven, then in: 3.4 s, inside the 4 s the
-    // level waits before the baking control shows.
+std::string WriteBakingStage(ContentContext& ctx, const std::string& carrier, const std::string& door, const Pose& board,
+                             const Pose& oven) {
+    // Up off the board, across in front of the oven as its door swings open, then in, and the
+    // door shut behind it: 3.9 s, inside the 4 s the level waits before the baking control shows.
     const Pose front{oven.position + Vec3{0, 0.05f, -0.75f}, oven.rotation};
     Json in = Path(carrier, {{0.0f, board}, {0.5f, Above(board, 0.25f)}, {2.2f, front}, {3.4f, oven}});
-    std::string toStove = WriteClip(ctx, "baking_to_stove", 3.4f, std::move(in));
-    // Out again and down onto the board in the 2 s of the camera's move; the landing thuds.
+    if (!door.empty()) in.push_back(DoorSwing(door, {{0.0f, false}, {0.9f, false}, {1.6f, true}, {3.45f, true}, {3.9f, false}}));
+    std::string toStove = WriteClip(ctx, "baking_to_stove", 3.9f, std::move(in));
+    // Out again and down onto the board in the 2 s of the camera's move; the landing thuds. (The
+    // carrier goes out empty: the level hides the baked dough as the loaf on the board takes
+    // its place, so the door stays shut.)
     Json out = Path(carrier, {{0.0f, oven}, {0.6f, front}, {1.5f, Above(board, 0.2f)}, {1.8f, board}});
     Json squash = Json::array({Key(0, ToJson(Vec3::One())), Key(1.8f, ToJson(Vec3::One())),
                                Key(1.9f, ToJson(Vec3{1.06f, 0.9f, 1.06f})), Key(2.1f, ToJson(Vec3::One()))});

@@ -56,6 +56,38 @@ INSTANTIATE_TEST_SUITE_P(Screens, CanvasScaling,
                                            ScreenCase{1440, 2560, 4.0f / 3.0f, 1920},
                                            ScreenCase{1080, 2400, 1.0f, 2400}));  // taller phone
 
+// A canvas that fits its reference inside the screen scales by the width on screens as tall as
+// the reference or taller, and by the height on wider ones, where it gains width instead.
+struct FitCase {
+    int width, height;
+    float scale;
+    Vec2 canvas;  // reference units
+};
+
+class CanvasFitInside : public UiTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(CanvasFitInside, ScalesByTheSideThatBinds) {
+    const FitCase c = GetParam();
+    Screen::SetSize(c.width, c.height);
+    SceneObject* canvasObject = MakeCanvas();
+    Canvas* canvas = canvasObject->GetComponent<Canvas>();
+    canvas->fitInside = true;
+    EXPECT_NEAR(canvas->ScaleFactor(), c.scale, 1e-4f);
+    EXPECT_NEAR(canvas->Size().x, c.canvas.x, 1e-2f);
+    EXPECT_NEAR(canvas->Size().y, c.canvas.y, 1e-2f);
+    // A bar pinned 430 units below the top keeps that place in reference units on every shape.
+    auto* bar = MakeRect(canvasObject, "bar", {0, -430}, {760, 76}, {0.5f, 1}, {0.5f, 1}, {0.5f, 1})
+                    ->GetComponent<RectTransform>();
+    const float H = static_cast<float>(c.height), W = static_cast<float>(c.width);
+    ExpectRect(bar->ScreenRect(), W / 2 - 380 * c.scale, H - 506 * c.scale, 760 * c.scale, 76 * c.scale, "bar");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CanvasFitInside,
+                         ::testing::Values(FitCase{1080, 1920, 1.0f, {1080, 1920}},        // reference
+                                           FitCase{1080, 2400, 1.0f, {1080, 2400}},        // taller phone
+                                           FitCase{1536, 2048, 2048.0f / 1920, {1440, 1920}},  // 4:3 tablet
+                                           FitCase{1920, 1080, 0.5625f, {3413.33f, 1920}}));  // on its side
+
 TEST_F(UiTest, CanvasFollowsScreenChanges) {
     SceneObject* canvasObject = MakeCanvas();
     auto* rt = MakeRect(canvasObject, "r", {100, 0}, {100, 100})->GetComponent<RectTransform>();

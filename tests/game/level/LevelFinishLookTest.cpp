@@ -99,9 +99,10 @@ TEST_F(LevelFinishLookTest, TheBoughtKnifeSawsAndNoOtherKnifeLiesOnTheBoard) {
     EXPECT_GT(knife.pixels, 400) << VisibilityProbe::Explain(knife, "sawing-knife");
 }
 
-// On the first level the stove's help (the hand, clear of the timing bar, and "Let go in the
-// green") is gone as soon as the finger lifts, while the loaf bakes; the marker is left where it stopped; and the bake's
-// bar is hidden until there is a bake.
+// On the first level the stove's hand, while it waits for the press, stands clear of the timing
+// bar; the help ("Let go in the green") shows while the finger is down and is gone as soon as it
+// lifts, while the loaf bakes; the marker is left where it stopped; and the bake's bar is hidden
+// until there is a bake.
 TEST_F(LevelFinishLookTest, TheStovesHelpGoesWithTheOneAttemptAndTheMarkerStays) {
     test::LevelAtStage::Config config;
     config.screenWidth = kWidth;
@@ -111,6 +112,19 @@ TEST_F(LevelFinishLookTest, TheStovesHelpGoesWithTheOneAttemptAndTheMarkerStays)
         UI_MainManager* ui = UI_MainManager::Instance();
         return ui ? ui->bakingJoystick.Get() : nullptr;
     };
+    const std::string hint = "Canvas/BakingJoystick/Hint";
+    ASSERT_TRUE(level.PlayUntil([&](World&) {
+        UI_BakingJoystick* b = baking();
+        return b && b->GetSceneObject().ActiveInHierarchy() && b->ui_help && b->ui_help->ActiveInHierarchy();
+    })) << level.Stage();
+    // The hand stands clear of the timing bar, not behind it.
+    Visibility hand = Measure(level, hint + "/Gesture");
+    Visibility timing = Measure(level, "Canvas/BakingJoystick/TimingBar");
+    EXPECT_GT(hand.pixels, 200);
+    // (Where the bar covers the hand, the hand's own pixels do not change: the boxes tell.)
+    const bool apart = hand.maxY < timing.minY || hand.minY > timing.maxY || hand.maxX < timing.minX ||
+                       hand.minX > timing.maxX;
+    EXPECT_TRUE(apart) << VisibilityProbe::Explain(hand, "stove-hand");
     ASSERT_TRUE(level.PlayUntil([&](World&) {
         UI_BakingJoystick* b = baking();
         return b && b->GetSceneObject().ActiveInHierarchy() && b->controlSliderCoroutine.IsRunning();
@@ -120,14 +134,6 @@ TEST_F(LevelFinishLookTest, TheStovesHelpGoesWithTheOneAttemptAndTheMarkerStays)
     const std::string marker = "Canvas/BakingJoystick/TimingBar/Track/Marker";
     const std::string bakeBar = "Canvas/BakingJoystick/Progress";
     EXPECT_GT(Measure(level, helper).pixels, 200) << "the first level's help at the stove";
-    // Its hand stands clear of the timing bar, not behind it.
-    Visibility hand = Measure(level, helper + "/Gesture");
-    Visibility timing = Measure(level, "Canvas/BakingJoystick/TimingBar");
-    EXPECT_GT(hand.pixels, 200);
-    // (Where the bar covers the hand, the hand's own pixels do not change: the boxes tell.)
-    const bool apart = hand.maxY < timing.minY || hand.minY > timing.maxY || hand.maxX < timing.minX ||
-                       hand.minX > timing.maxX;
-    EXPECT_TRUE(apart) << VisibilityProbe::Explain(hand, "stove-hand");
     EXPECT_EQ(Measure(level, bakeBar).pixels, 0) << "an empty bake bar over the stove";
     ASSERT_TRUE(level.PlayUntil([&](World&) { return control->isClick; }));
     for (int i = 0; i < 20; ++i) level.Step();

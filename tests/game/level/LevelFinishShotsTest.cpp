@@ -1,6 +1,7 @@
 // Pictures of a level for the docs, taken from a perfect bot's level drawn on SDL's offscreen
-// driver at 1080 x 1920: pouring flour and water, the filling in, mixing, kneading, the stove's timing
-// bar and its bake, slicing and the result.
+// driver at 1080 x 1920: pouring flour and water, the filling in, mixing, kneading, the oven's
+// door shutting behind the dough, the stove's instruction before the press, its timing bar and its bake, the slicing instruction, slicing and
+// the result.
 // Runs when KNEAD_SHOTS_DIR names the folder to write them to:
 //   KNEAD_SHOTS_DIR=docs/images ./tests/test_game_level --gtest_filter='LevelFinishShots*'
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@
 #include "game/controls/UI_ModelingJoystick.h"
 #include "game/controls/UI_SlicingJoystick.h"
 #include "game/level/LevelManager.h"
+#include "game/recipes/OrderDataHandler.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/ui/UI_FinalWindow.h"
 #include "game/ui/UI_MainManager.h"
 #include "tests/game/level/LevelFinishPlay.h"
@@ -44,6 +48,20 @@ constexpr float kFrame = 1.0f / 60.0f;
 template <class T>
 bool Shown(const Ref<T>& c) {
     return c && c->GetSceneObject().ActiveInHierarchy();
+}
+
+// A control that has waited for its press, its hint up, for a second of frames.
+template <class T>
+std::function<bool()> WaitedASecond(Ref<T> UI_MainManager::*control) {
+    auto frames = std::make_shared<int>(0);
+    return [control, frames] {
+        UI_MainManager* ui = UI_MainManager::Instance();
+        const T* c = ui ? (ui->*control).Get() : nullptr;
+        const bool waiting = c && c->GetSceneObject().ActiveInHierarchy() && c->ui_help &&
+                             c->ui_help->ActiveInHierarchy();
+        *frames = waiting ? *frames + 1 : 0;
+        return *frames == 60;
+    };
 }
 
 TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
@@ -105,6 +123,18 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
              return ui && Shown(ui->modelingJoystick) && ui->modelingJoystick->ui_modelingProgress &&
                     ui->modelingJoystick->ui_modelingProgress->Value() > 0.75f;
          }},
+        // The dough in the oven as its door swings shut behind it.
+        {"stove-door-closing.png",
+         [wasOpen = std::make_shared<bool>(false)] {
+             LevelManager* level = LevelManager::Instance();
+             const MeshRenderer* door =
+                 level && level->orderDataHandler ? level->orderDataHandler->stoveDoor.Get() : nullptr;
+             if (!door) return false;
+             const float up = door->GetTransform().Up().y;
+             if (up < 0.15f) *wasOpen = true;
+             return *wasOpen && up > 0.5f;
+         }},
+        {"stove-hint.png", WaitedASecond(&UI_MainManager::bakingJoystick)},
         {"stove-timing-bar.png",
          [] {
              UI_MainManager* ui = UI_MainManager::Instance();
@@ -117,6 +147,7 @@ TEST(LevelFinishShots, KneadingStoveSlicingAndResult) {
              return ui && Shown(ui->bakingJoystick) && ui->bakingJoystick->isClick &&
                     ui->bakingJoystick->percent > 0.6f;
          }},
+        {"slicing-hint.png", WaitedASecond(&UI_MainManager::slicingJoystick)},
         {"slicing.png",
          [] {
              UI_MainManager* ui = UI_MainManager::Instance();

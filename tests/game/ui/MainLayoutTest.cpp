@@ -15,6 +15,7 @@
 #include "engine/render/SkinnedMesh.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/assets/Texture.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
@@ -78,7 +79,9 @@ protected:
             if (const Image* panel = PanelBehind(*t)) {
                 SCOPED_TRACE("on the panel " + panel->GetSceneObject().name);
                 const RectTransform* prt = panel->GetRectTransform();
-                float scale = static_cast<float>(screen.width) / 1080.0f;
+                const Canvas* canvas = Canvas::Find(t->GetSceneObject());
+                ASSERT_NE(canvas, nullptr);
+                const float scale = canvas->ScaleFactor();
                 UiRect face = prt->ScreenRect();
                 UiRect box = rt->ScreenRect();
                 float drawn = widest * scale;

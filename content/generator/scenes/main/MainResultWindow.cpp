@@ -53,35 +53,34 @@ int AddBar(SceneWriter& s, int parent, Json rect, Color colour) {
     return s.AddComponent(bar, "ProgressBar", Json{{"fillRect", fill}});
 }
 
-// A full-screen touch surface with a pulsing hint low on the screen, a first-level helper with
-// a line of advice (its hand moving at `gestureAt`), and (when `withBar`) the stage's progress
-// bar near the top. Without advice
-// the helper is the moving hand alone and the hint carries no hand of its own: one hint on the
-// screen at a time.
+// A full-screen touch surface with a pulsing hint low on the screen, a first-level helper and
+// (when `withBar`) the stage's progress bar near the top; one instruction on the screen at a
+// time, as on the bowl stages. With advice, the hint carries the hand showing the gesture (in
+// `gestureRect`) and the helper is the line of advice in the hint's place, over its pill, staying
+// while the player holds. Without advice the helper is the moving hand alone and the hint
+// carries no hand of its own.
 Surface AddSurface(MainScene& main, const char* name, const std::string& hint, const std::string& advice,
-                   const char* gesture, Color colour, bool withBar, Vec2 gestureAt = {60, -230}) {
+                   const char* gesture, Color colour, bool withBar, Json gestureRect) {
     SceneWriter& s = main.scene;
     Surface out;
     out.object = Ui(s, name, main.canvas, Fill(), false);
     s.AddComponent(out.object, "Image", Json{{"color", Json::array({1, 1, 1, 0})}});
     if (withBar) out.bar = AddBar(s, out.object, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -430}, {760, 76}), colour);
-    // Wide enough for the longest hint ("Drag over the dough to shape it") on one line.
-    out.hint = Ui(s, "Hint", out.object, Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 230}, {960, 300}));
-    s.AddComponent(out.hint, "Animator", Json{{"controller", stageanim::kHintPulseController}});
-    int pill = Ui(s, "Panel", out.hint, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, 0}, {960, 130}));
+    out.hint = Ui(s, "Hint", out.object, Fill());
+    // Wide enough for the longest hint ("Drag over the dough to shape it") on one line; it
+    // breathes about its bottom middle.
+    int pill = Ui(s, "Panel", out.hint, Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 400}, {960, 130}));
+    s.AddComponent(pill, "Animator", Json{{"controller", stageanim::kHintPulseController}});
     Picture(s, pill, "textures/ui/panel.png", Color::White(), true, 64);
     Label(s, pill, hint, 48, palette::kText, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 4}, {-40, 0}));
-    if (!advice.empty()) {
-        int hand = Ui(s, "Hand", out.hint, Rect({0.5, 0}, {0.5, 0}, {0.3, 0}, {0, 0}, {170, 170}));
-        Picture(s, hand, "textures/ui/hand.png", Color::White());
-    }
     out.helper = Ui(s, "FirstLevelHelper", out.object, Fill());
-    int move = Ui(s, "Gesture", out.helper, Centered(gestureAt.x, gestureAt.y, 240, 240));
+    int move = Ui(s, "Gesture", advice.empty() ? out.helper : out.hint, std::move(gestureRect));
     s.AddComponent(move, "Animator", Json{{"controller", gesture}});
-    int bigHand = Ui(s, "Hand", move, Centered(0, 0, 220, 220));
-    Picture(s, bigHand, "textures/ui/hand.png", Color::White());
+    int hand = Ui(s, "Hand", move, Centered(0, 0, 220, 220));
+    Picture(s, hand, "textures/ui/hand.png", Color::White());
     if (advice.empty()) return out;
-    int line = Ui(s, "Advice", out.helper, Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -540}, {860, 110}));
+    // A little bigger than the pill at the top of its breath (6 %), which it hides.
+    int line = Ui(s, "Advice", out.helper, Rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {0, 465}, {1060, 160}));
     Picture(s, line, "textures/ui/panel.png", Color::White(), true, 64);
     Label(s, line, advice, 44, palette::kText, Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 4}, {-40, 0}));
     return out;
@@ -94,16 +93,17 @@ void AddStageControls(MainScene& main) {
     // The hint says what to do; on the first level the hand shows the stroke over the dough.
     Surface modeling = AddSurface(main, "ModelingJoystick", "Drag over the dough to shape it", "",
                                   stageanim::kHandPushController,
-                                  Color::Hex(0xD9A066), true, {0, -40});  // where the dough lies
+                                  Color::Hex(0xD9A066), true, Centered(0, -40, 240, 240));  // where the dough lies
     registry["modelingJoystick"] = s.AddComponent(
         modeling.object, "UI_ModelingJoystick",
         Json{{"ui_help", modeling.hint}, {"ui_firstLevelHelper", modeling.helper},
              {"ui_modelingProgress", modeling.bar}, {"raycastTarget", 1 << 11}, {"maxRaycastDistance", 200}});
 
-    // The first level's pressing hand stands clear of the timing bar and the loaf, on the oven's
-    // window to the right.
+    // The pressing hand stands clear of the loaf on the oven's window to the right, just above
+    // the timing bar on every screen's shape (both are held from the bottom).
     Surface baking = AddSurface(main, "BakingJoystick", "Hold, and let go in the green", "Let go in the green",
-                                stageanim::kHandPressController, Color::Hex(0xE07B39), true, {270, -20});
+                                stageanim::kHandPressController, Color::Hex(0xE07B39), true,
+                                Rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {270, 900}, {240, 240}));
     // The timing bar: raw dough pale on the left, the green zone, burnt dark on the right, and a
     // marker that sweeps along it while the finger is down.
     int timing = Ui(s, "TimingBar", baking.object, Rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 640}, {860, 120}));
@@ -136,8 +136,10 @@ void AddStageControls(MainScene& main) {
     if (int flames = main.Id("StoveFirePS")) bakingFields["stoveFirePS"] = Json::array({flames});
     registry["bakingJoystick"] = s.AddComponent(baking.object, "UI_BakingJoystick", bakingFields);
 
+    // The pressing hand on the board in front of the loaf, just above the instruction.
     Surface slicing = AddSurface(main, "SlicingJoystick", "Hold to slice", "Keep holding to saw",
-                                 stageanim::kHandPressController, Color::Hex(0xC98A4B), false);
+                                 stageanim::kHandPressController, Color::Hex(0xC98A4B), false,
+                                 Rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {60, 685}, {240, 240}));
     Json slicingFields{{"ui_help", slicing.hint}, {"ui_firstLevelHelper", slicing.helper}};
     if (int knife = main.Id("KnifeInUse")) slicingFields["knifeGO"] = knife;
     if (int saw = main.Id("KnifeSawAnimator")) slicingFields["knifeAnimator"] = saw;

@@ -103,9 +103,10 @@ Surface AddSurface(MainScene& main, const char* name, const std::string& hint, c
     s.AddComponent(out.object, "RectTransform", Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
     s.AddComponent(out.object, "Image", Json{{"color", Json::array({1, 1, 1, 0})}});
 
-    // The bar: a rounded track with the stage's colour filling it from the left.
+    // The bar: a rounded track with the stage's colour filling it from the left, under the order
+    // card and above the flour boxes on the counter.
     int bar = s.AddObject("Progress", out.object);
-    s.AddComponent(bar, "RectTransform", Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -430}, {760, 76}));
+    s.AddComponent(bar, "RectTransform", Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -330}, {760, 76}));
     s.AddComponent(bar, "Image",
                    Json{{"sprite", "textures/ui/progress_back.png"},
                         {"type", 1},

@@ -24,7 +24,8 @@ const Color kDim{palette::kShadow.r, palette::kShadow.g, palette::kShadow.b, 0.4
 int Canvas(MainScene& main) {
     SceneWriter& s = main.scene;
     int canvas = s.AddObject("Canvas");
-    s.AddComponent(canvas, "Canvas", Json{{"referenceResolution", Json::array({1080, 1920})}});
+    // Fitted inside the screen: by the width on phones, by the height on a tablet.
+    s.AddComponent(canvas, "Canvas", Json{{"referenceResolution", Json::array({1080, 1920})}, {"fitInside", true}});
     s.AddComponent(canvas, "RectTransform");
     main.canvas = canvas;
     main.ids["Canvas"] = canvas;

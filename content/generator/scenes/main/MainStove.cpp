@@ -73,14 +73,20 @@ void BuildStove(MainScene& main) {
     board.y += MeshRegistry::Get("board").Point("top").y;
 
     // The carrier starts where the shaped dough lies, so the dough keeps its place when it is
-    // put under it; in the oven it sits on the middle rack, behind the door's window.
-    int rig = s.AddObject("BakingStage", 0);
-    bakinganim::Pose onBoard{board, Euler(0, 8.0f, 0)};
-    bakinganim::Pose inOven{ovenCentre + Vec3{0, kRackHeight, 0.05f}, Euler(0, 0, 0)};
+    // put under it; in the oven it sits on the middle rack, behind the door's window. The rig
+    // lies below the stove (unturned, so its space is the world's moved to the stove), whose
+    // animator carries the dough and swings the door open and shut.
+    const int stoveId = main.Id("Stove");
+    const Vec3 origin = stoveId ? stove : Vec3{};
+    const int animated = stoveId ? stoveId : s.AddObject("BakingStageRoot", 0);
+    int rig = s.AddObject("BakingStage", animated);
+    bakinganim::Pose onBoard{board - origin, Euler(0, 8.0f, 0)};
+    bakinganim::Pose inOven{ovenCentre - origin + Vec3{0, kRackHeight, 0.05f}, Euler(0, 0, 0)};
     int carrier = s.AddObject("DoughCarrier", rig, onBoard.position, {0, 8.0f, 0});
-    std::string controller = bakinganim::WriteBakingStage(main.ctx, "DoughCarrier", onBoard, inOven);
-    main.ids["LevelManager.animator_BakingStage"] = s.AddComponent(rig, "Animator", Json{{"controller", controller}});
-    s.AddComponent(rig, "StagesAnimationEventsManager");
+    std::string controller = bakinganim::WriteBakingStage(main.ctx, "BakingStage/DoughCarrier",
+                                                          stoveId ? "StoveDoor" : "", onBoard, inOven);
+    main.ids["LevelManager.animator_BakingStage"] = s.AddComponent(animated, "Animator", Json{{"controller", controller}});
+    s.AddComponent(animated, "StagesAnimationEventsManager");
     main.ids["LevelManager.doughParent_BakingStage"] = carrier;
     main.ids["BakingStage"] = rig;
 
