@@ -117,4 +117,10 @@ void GlProgram::SetMat4(const char* name, const Mat4& m) {
     if (l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, m.m);
 }
 
+void GlProgram::SetMat4Array(const char* name, const Mat4* m, int count) {
+    static_assert(sizeof(Mat4) == 16 * sizeof(float), "matrices are sent as they lie in memory");
+    GLint l = Location(name);
+    if (l >= 0 && count > 0) glUniformMatrix4fv(l, count, GL_FALSE, m[0].m);
+}
+
 }  // namespace knead

@@ -36,6 +36,8 @@ public:
     void SetVec4(const char* name, float x, float y, float z, float w);
     void SetColor(const char* name, Color c) { SetVec4(name, c.r, c.g, c.b, c.a); }
     void SetMat4(const char* name, const Mat4& m);
+    // An array uniform's first `count` elements.
+    void SetMat4Array(const char* name, const Mat4* m, int count);
 
     // The header every shader starts with for this context.
     static std::string Header(bool gles, bool fragment);

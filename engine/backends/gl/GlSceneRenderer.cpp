@@ -122,7 +122,8 @@ void GlSceneRenderer::DrawCovers() {
                  GL_STREAM_DRAW);
     state_.UseProgram(shadowProgram_.Id());
     shadowProgram_.SetMat4("uLightViewProj", Mat4::Identity());
-    shadowProgram_.SetMat4("uModel", Mat4::Identity());
+    const Mat4 identity = Mat4::Identity();
+    shadowProgram_.SetMat4Array("uModels", &identity, 1);
     state_.SetCulling(false);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthFunc(GL_ALWAYS);
@@ -546,18 +547,37 @@ bool GlSceneRenderer::ReadShadowMap(std::vector<uint16_t>& depth) {
     return glGetError() == GL_NO_ERROR;
 }
 
+// Casters of one mesh range and culling are drawn together, up to kShadowBatch to a call, each
+// instance with its own model matrix; depth is the nearest fragment whatever the order, so the
+// map is the one separate draws give.
 int GlSceneRenderer::DrawCasters(bool moving) {
     int drawn = 0;
-    for (const Item& it : items_) {
-        if (!it.inShadowMap || it.moving != moving || !it.shadowCount) continue;
-        state_.SetCulling(cullBackFaces_ && !it.doubleSided);
-        shadowProgram_.SetMat4("uModel", it.model);
+    casterTaken_.assign(items_.size(), 0);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Item& it = items_[i];
+        if (casterTaken_[i] || !it.inShadowMap || it.moving != moving || !it.shadowCount) continue;
+        casterModels_.clear();
+        casterModels_.push_back(it.model);
+        const bool cull = cullBackFaces_ && !it.doubleSided;
+        for (size_t j = i + 1; shadowInstancing_ && j < items_.size() && casterModels_.size() < kShadowBatch; ++j) {
+            const Item& o = items_[j];
+            if (casterTaken_[j] || !o.inShadowMap || o.moving != moving || !o.shadowCount) continue;
+            if (o.shadowBuffers != it.shadowBuffers || o.shadowFirst != it.shadowFirst ||
+                o.shadowCount != it.shadowCount || (cullBackFaces_ && !o.doubleSided) != cull)
+                continue;
+            casterTaken_[j] = 1;
+            casterModels_.push_back(o.model);
+        }
+        const auto instances = static_cast<GLsizei>(casterModels_.size());
+        state_.SetCulling(cull);
+        shadowProgram_.SetMat4Array("uModels", casterModels_.data(), instances);
         state_.BindVertexArray(it.shadowBuffers->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.shadowCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(it.shadowFirst) * sizeof(uint32_t)));
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.shadowCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(it.shadowFirst) * sizeof(uint32_t)),
+                                instances);
         ++drawCalls_;
         if (counters_) {
-            counters_->AddDraw(it.shadowCount / 3);
+            counters_->AddDraw(static_cast<int64_t>(it.shadowCount / 3) * instances);
             ++counters_->shadowDrawCalls;
         }
         ++drawn;

@@ -101,6 +101,8 @@ public:
     // Cast each MeshRenderer's shadow with its `shadowMesh` where it has one (default), or with
     // its own mesh (measurements compare the two).
     void SetShadowMeshes(bool on) { shadowMeshes_ = on; }
+    // Off, every shadow caster is a draw call of its own (tests compare the two).
+    void SetShadowInstancing(bool on) { shadowInstancing_ = on; }
     // The shadow map's depth, a row of shadowSize texels after another from the bottom, at
     // 16 bits; false where a depth texture cannot be read back (GLES). For tests.
     bool ReadShadowMap(std::vector<uint16_t>& depth);
@@ -113,6 +115,7 @@ public:
 private:
     static constexpr float kShadowDistance = 8.0f;  // scene units from the camera
     static constexpr float kShadowBoxStep = 0.25f;  // the map's box grows and moves by this
+    static constexpr size_t kShadowBatch = 32;      // casters to one shadow draw (uModels' length)
     // Programs are built for what a slot uses: a slot without a picture samples none, one
     // without a normal map carries no tangents.
     enum Variant : unsigned { kNormalMap = 1, kDough = 2, kUnlit = 4, kShadows = 8, kTextured = 16, kVariantCount = 32 };
@@ -194,6 +197,9 @@ private:
     std::vector<float> particleVerts_;
     std::vector<Item> items_;
     std::vector<Item*> opaque_, transparent_;
+    std::vector<Mat4> casterModels_;  // one shadow draw's instances
+    std::vector<char> casterTaken_;   // items already drawn in this caster pass
+    bool shadowInstancing_ = true;
     Mat4 viewProj_, shadowMatrix_;
     Vec3 cameraPos_;
     bool shadowsEnabled_ = true;

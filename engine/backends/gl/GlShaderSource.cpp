@@ -151,9 +151,10 @@ void main() {
 
 const char* const kShadowVertex = R"(
 in vec3 aPosition;
-uniform mat4 uModel;
+// One model matrix per instance: casters of one mesh are drawn in one instanced call.
+uniform mat4 uModels[32];
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * (uModel * vec4(aPosition, 1.0)); }
+void main() { gl_Position = uLightViewProj * (uModels[gl_InstanceID] * vec4(aPosition, 1.0)); }
 )";
 
 const char* const kShadowFragment = R"(

@@ -26,13 +26,15 @@ Json Flames() {
                 {"startSpeed", Json::array({0.25, 0.5})},
                 {"startSize", Json::array({0.07, 0.12})},
                 {"startColor", Json{{"mode", "TwoColors"}, {"colorMin", "#FFB347"}, {"colorMax", "#F0642E"}}},
-                {"emissionRate", 70},
+                // Fewer sparks live at once: the bed's quads, most of each a star's clear
+                // corners, piled up behind the oven's window.
+                {"emissionRate", 50},
                 {"shape", "Cone"},
                 {"shapeAngle", 12},
                 {"shapeRadius", 0.22},
                 {"endSize", 0.3},
                 {"endAlpha", 0},
-                {"maxParticles", 90},
+                {"maxParticles", 64},
                 {"material", "materials/Particle_Sparkle.mat.json"}};
 }
 
@@ -44,13 +46,14 @@ Json Steam() {
                 {"startSpeed", Json::array({0.12, 0.22})},
                 {"startSize", Json::array({0.08, 0.14})},
                 {"startColor", Json::array({1, 1, 1, 0.45})},
-                {"emissionRate", 10},
+                {"emissionRate", 8},
                 {"shape", "Cone"},
                 {"shapeAngle", 18},
                 {"shapeRadius", 0.18},
-                // Grown to twice its size as it fades: the puffs in front of the oven's window
-                // overlap less (a larger end size mostly adds faint fragments drawn many times).
-                {"endSize", 2.0},
+                // Grown to 1.7 times its size as it fades, a puff fewer a second: the puffs in
+                // front of the oven's window overlap less (a larger end size mostly adds faint
+                // fragments drawn many times).
+                {"endSize", 1.7},
                 {"endAlpha", 0},
                 {"maxParticles", 40},
                 {"material", "materials/Particle_Smoke.mat.json"}};

@@ -322,10 +322,10 @@ TEST_F(RenderCostTest, TheFrameCountersCountWhatTheFrameAsks) {
     GlRenderer& renderer = frontEnd->Renderer();
     Step();
     const GlFrameCounters first = renderer.LastFrame();
-    EXPECT_EQ(first.drawCalls, 6) << "three boxes and their three shadows";
-    EXPECT_EQ(first.shadowDrawCalls, 3);
+    EXPECT_EQ(first.drawCalls, 4) << "three boxes and their three shadows in one instanced draw";
+    EXPECT_EQ(first.shadowDrawCalls, 1);
     EXPECT_EQ(first.uiDrawCalls, 0);
-    EXPECT_EQ(first.triangles, 6 * 12);
+    EXPECT_EQ(first.triangles, 6 * 12) << "every instance's triangles";
     EXPECT_EQ(first.shadowMapRenders, 1);
     EXPECT_EQ(first.programChanges, 2) << "the shadow program and one lit variant";
     EXPECT_GE(first.textureBytes, renderer.Scene().ShadowMapBytes());
@@ -519,6 +519,56 @@ TEST_F(RenderCostTest, APartialShadowUpdateGivesTheMapOfAWholeRedraw) {
         for (size_t i = 0; i < whole.size(); ++i) differ += partial[i] != whole[i];
         EXPECT_EQ(differ, 0u) << "texels unlike the whole redraw's";
     }
+}
+
+// Shadow casters of one mesh are drawn in instanced calls of up to 32: the map and the picture
+// are those of a draw per caster, and a row of more casters than one call holds is drawn whole.
+TEST_F(RenderCostTest, CastersOfOneMeshAreDrawnInstancedIntoTheSameShadowMap) {
+    GlSceneRenderer& scene = frontEnd->Renderer().Scene();
+    std::vector<uint16_t> probe;
+    const bool readable = scene.ReadShadowMap(probe);
+    AddCamera({0, 3, -4}, {0, 0, 0}, background);
+    AddLight({0.3f, -1, 0.4f});
+    AddBox({0, -0.75f, 0}, {4, 0.5f, 4}, Color::Hex(0xC0C0C0));
+    const std::shared_ptr<Mesh> shared = Cube();
+    constexpr int kBoxes = 40;  // more than one call's worth
+    std::vector<MeshRenderer*> boxes;
+    for (int i = 0; i < kBoxes; ++i) {
+        const float x = -1.5f + 0.4f * static_cast<float>(i % 8), z = -1.2f + 0.6f * static_cast<float>(i / 8);
+        MeshRenderer* r = AddBox({x, -0.3f + 0.05f * static_cast<float>(i % 3), z}, {0.15f, 0.2f + 0.02f * (i % 5), 0.15f},
+                                 Color::Hex(0x4060D0));
+        r->mesh = shared;
+        r->GetSceneObject().GetTransform().SetRotation(Euler(0, 11.0f * static_cast<float>(i), 0));
+        boxes.push_back(r);
+    }
+    scene.SetShadowRefreshOnChange(false);  // the whole map every frame
+    struct Drawn {
+        int64_t shadowDraws, sceneDraws;
+        std::vector<uint16_t> map;
+        Frame picture;
+    };
+    auto draw = [&](bool instanced) {
+        scene.SetShadowInstancing(instanced);
+        Step();
+        const GlFrameCounters& c = frontEnd->Renderer().LastFrame();
+        Drawn d{c.shadowDrawCalls, c.drawCalls - c.shadowDrawCalls - c.uiDrawCalls, {}, Capture()};
+        if (readable) {
+            EXPECT_TRUE(scene.ReadShadowMap(d.map));
+        }
+        return d;
+    };
+    const Drawn separate = draw(false), instanced = draw(true);
+    EXPECT_EQ(separate.shadowDraws, kBoxes + 1);
+    EXPECT_EQ(instanced.shadowDraws, 3) << "the ground, then the boxes in a call of 32 and one of 8";
+    EXPECT_EQ(instanced.map, separate.map);
+    EXPECT_EQ(instanced.picture.rgba, separate.picture.rgba);
+    // The boxes do shade the ground: a picture without their shadows differs.
+    for (MeshRenderer* r : boxes) r->castShadows = false;
+    const Drawn unshadowed = draw(true);
+    EXPECT_EQ(unshadowed.shadowDraws, 1);
+    EXPECT_EQ(unshadowed.sceneDraws, separate.sceneDraws) << "casting no shadow, the boxes are still drawn";
+    EXPECT_EQ(instanced.sceneDraws, separate.sceneDraws);
+    EXPECT_NE(unshadowed.picture.rgba, instanced.picture.rgba);
 }
 
 // Overdraw counts the fragments that pass the depth test: an opaque sheet hides the one behind
