@@ -26,53 +26,22 @@
 #include "game/ui/UI_FlourButton.h"
 #include "game/ui/UI_FlourChoice.h"
 #include "game/ui/UI_MainManager.h"
+#include "support/MainSceneFixture.h"
 
 using namespace knead;
 
 namespace {
 
-class MainLevelSceneTest : public ::testing::Test {
+class MainLevelSceneTest : public knead::testing::MainSceneFixture {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("knead-mainlevel-" + std::to_string(getpid()) + "-" +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Prefs::Open((dir / "prefs.json").string());
-        AssetStore::Clear();
-        AssetStore::SetContentRoot(KNEAD_TEST_CONTENT_DIR);
-        Screen::SetSize(1080, 1920);
-        world = std::make_unique<World>();
-        world->CreateObject("GameManager")->AddComponent<GameManager>();
-        ASSERT_TRUE(world->LoadSceneNow("MAIN"));
-        Frames(3);
+        MainSceneFixture::SetUp();
+        Open();
         level = LevelManager::Instance();
         ASSERT_NE(level, nullptr);
         handler = level->orderDataHandler.Get();
         ASSERT_NE(handler, nullptr);
     }
-    void TearDown() override {
-        world.reset();
-        AssetStore::Clear();
-        Screen::Reset();
-        Prefs::Close();
-        std::filesystem::remove_all(dir);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->RunFrame(1.0f / 60);
-    }
-    void Tap(const std::string& path) {
-        Transform* t = world->Find("Canvas")->GetTransform().Find(path);
-        ASSERT_NE(t, nullptr) << path;
-        Vec2 at = t->GetSceneObject().GetComponent<RectTransform>()->ScreenRect().Center();
-        auto& events = world->System<UiEventSystem>();
-        events.Feed(0, at, PointerPhase::Down);
-        Frames(1);
-        events.Feed(0, at, PointerPhase::Up);
-        Frames(2);
-    }
-    std::filesystem::path dir;
-    std::unique_ptr<World> world;
     LevelManager* level = nullptr;
     OrderDataHandler* handler = nullptr;
 };
